@@ -1,0 +1,141 @@
+#include "application.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "exception.h"
+#include "gobject_ptr.h"
+#include "unhandled_error.h"
+
+TApplication Application;
+
+namespace {
+
+// X refuses a window property as large as a 256x256 icon in one request, so
+// only the smaller pictures of the icon are handed to the window manager.
+constexpr int kLargestWindowIcon = 128;
+
+GList* LoadIconPictures(const char* folder) {
+  char** names = g_resources_enumerate_children(folder, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+  if (!names) return nullptr;
+  GList* pictures = nullptr;
+  for (char** name = names; *name; ++name) {
+    GCharPtr path(g_strconcat(folder, *name, nullptr));
+    GdkPixbuf* picture = gdk_pixbuf_new_from_resource(path.get(), nullptr);
+    if (!picture) continue;
+    if (gdk_pixbuf_get_width(picture) <= kLargestWindowIcon) {
+      pictures = g_list_prepend(pictures, picture);
+    } else {
+      g_object_unref(picture);
+    }
+  }
+  g_strfreev(names);
+  return pictures;
+}
+
+void SetDefaultWindowIcon() {
+  GList* pictures = LoadIconPictures("/MAINICON/");
+  if (!pictures) return;
+  gtk_window_set_default_icon_list(pictures);
+  g_list_free_full(pictures, g_object_unref);
+}
+
+[[noreturn]] void EndProgramNow() {
+  std::fflush(nullptr);
+  _exit(0);
+}
+
+}  // namespace
+
+TApplication::~TApplication() {
+  // Forms go in reverse order of creation, the main form last.
+  while (!forms_.empty()) forms_.pop_back();
+}
+
+void TApplication::Initialize(int& argc, char**& argv) {
+  gtk_init(&argc, &argv);
+  title_ = ApplicationTitleFromPath(argc > 0 ? argv[0] : "");
+  SetDefaultWindowIcon();
+}
+
+void TApplication::AddForm(std::unique_ptr<TForm> form) {
+  if (!mainForm_) {
+    mainForm_ = form.get();
+    g_signal_connect_swapped(mainForm_->Window(), "destroy", G_CALLBACK(+[](TApplication* app) {
+                               app->Terminate();
+                             }),
+                             this);
+  }
+  forms_.push_back(std::move(form));
+}
+
+void TApplication::FailedToCreateForm() {
+  std::fflush(nullptr);
+  std::exit(EXIT_FAILURE);
+}
+
+void TApplication::Run() {
+  if (!mainForm_) return;
+  mainForm_->Show();
+  gtk_main();
+}
+
+void TApplication::Terminate() {
+  if (gtk_main_level() > 0) gtk_main_quit();
+}
+
+void TApplication::HandleException(std::exception_ptr error) {
+  if (handlingError_) {
+    std::printf("TApplication.HandleException: there was another exception during showing the first exception\n");
+    WriteStackTrace(stdout, CaptureStackTrace());
+    EndProgramNow();
+  }
+  handlingError_ = true;
+
+  std::string message;
+  bool silent = false;
+  bool strange = false;
+  StackTrace raisedAt;
+  try {
+    std::rethrow_exception(error);
+  } catch (const EAbort& abort) {
+    silent = true;
+    message = abort.what();
+    raisedAt = abort.RaisedAt();
+  } catch (const Exception& e) {
+    message = e.what();
+    raisedAt = e.RaisedAt();
+  } catch (const std::exception& e) {
+    message = e.what();
+    raisedAt = CaptureStackTrace();
+  } catch (...) {
+    strange = true;
+    raisedAt = CaptureStackTrace();
+  }
+
+  if (!noMoreErrorMessages_) {
+    if (strange) {
+      std::printf("TApplication.HandleException Strange Exception\n");
+    } else {
+      std::printf("TApplication.HandleException %s\n", message.c_str());
+    }
+    WriteStackTrace(stdout, raisedAt);
+  }
+
+  // A grab held by the failed action would leave the dialog unreachable.
+  GdkDisplay* display = gdk_display_get_default();
+  gdk_display_pointer_ungrab(display, GDK_CURRENT_TIME);
+  gdk_display_keyboard_ungrab(display, GDK_CURRENT_TIME);
+
+  if (!silent) {
+    GtkWindow* parent = mainForm_ ? mainForm_->Window() : nullptr;
+    if (!RunErrorDialog(parent, title_, ErrorDialogText(message))) {
+      noMoreErrorMessages_ = true;
+      EndProgramNow();
+    }
+  }
+  handlingError_ = false;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "form.h"
+
+// The one application object: brings up the toolkit, owns the forms, runs the
+// event loop and is the single place where an action's error is caught.
+class TApplication {
+ public:
+  TApplication() = default;
+  TApplication(const TApplication&) = delete;
+  TApplication& operator=(const TApplication&) = delete;
+  ~TApplication();
+
+  // Initialises the toolkit (taking its options from the command line), derives
+  // the title from the executable's name and sets the icon of every window.
+  void Initialize(int& argc, char**& argv);
+
+  // Builds a form from its description; the first one becomes the main form,
+  // and closing it ends Run. A form that cannot be built is reported through
+  // HandleException, after which the program cannot go on.
+  template <class Form>
+  void CreateForm(Form*& reference);
+
+  void Run();
+  void Terminate();
+
+  // Diagnostic line, stack trace and the error dialog. Returns when the user
+  // chooses to go on; ends the process with status 0 when they do not.
+  void HandleException(std::exception_ptr error);
+
+  const std::string& Title() const { return title_; }
+  TForm* MainForm() const { return mainForm_; }
+
+ private:
+  void AddForm(std::unique_ptr<TForm> form);
+  void FailedToCreateForm();
+
+  std::vector<std::unique_ptr<TForm>> forms_;
+  TForm* mainForm_ = nullptr;
+  std::string title_;
+  bool handlingError_ = false;
+  bool noMoreErrorMessages_ = false;
+};
+
+extern TApplication Application;
+
+template <class Form>
+void TApplication::CreateForm(Form*& reference) {
+  try {
+    auto form = std::make_unique<Form>();
+    reference = form.get();
+    AddForm(std::move(form));
+  } catch (...) {
+    reference = nullptr;
+    HandleException(std::current_exception());
+    FailedToCreateForm();
+  }
+}

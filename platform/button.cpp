@@ -1,0 +1,41 @@
+#include "button.h"
+
+#include "tab_order.h"
+
+namespace {
+
+enum { PROP_0, PROP_TAB_ORDER };
+
+void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
+  if (id == PROP_TAB_ORDER) {
+    reinterpret_cast<TButton*>(object)->tabOrder = g_value_get_int(value);
+  } else {
+    G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+  }
+}
+
+void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
+  if (id == PROP_TAB_ORDER) {
+    g_value_set_int(value, reinterpret_cast<TButton*>(object)->tabOrder);
+  } else {
+    G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+  }
+}
+
+void ClassInit(gpointer klass, gpointer) {
+  GObjectClass* object = G_OBJECT_CLASS(klass);
+  object->set_property = SetProperty;
+  object->get_property = GetProperty;
+  InstallTabOrderProperty(object, PROP_TAB_ORDER);
+}
+
+}  // namespace
+
+GType TButton::Type() {
+  static GType type = 0;
+  if (!type) {
+    type = g_type_register_static_simple(GTK_TYPE_BUTTON, "TButton", sizeof(TButtonClass), ClassInit,
+                                         sizeof(TButton), nullptr, GTypeFlags(0));
+  }
+  return type;
+}

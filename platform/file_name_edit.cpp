@@ -1,0 +1,227 @@
+#include "file_name_edit.h"
+
+#include "gobject_ptr.h"
+#include "tab_order.h"
+
+namespace {
+
+enum {
+  PROP_0,
+  PROP_TAB_ORDER,
+  PROP_FILE_NAME,
+  PROP_TEXT_HINT,
+  PROP_BUTTON_WIDTH,
+  PROP_NUM_GLYPHS,
+  PROP_MAX_LENGTH,
+  PROP_FILTER_INDEX,
+  PROP_HIDE_DIRECTORIES
+};
+
+GObjectClass* parentClass = nullptr;
+
+// GtkEntry leaves this much room left of its text unless its style says otherwise.
+constexpr int kDefaultInnerBorder = 2;
+
+void ShowFileName(TFileNameEdit* self) {
+  const char* name = self->fileName ? self->fileName : "";
+  GCharPtr shown(self->hideDirectories ? g_path_get_basename(name) : g_strdup(name));
+  GCharPtr display(g_filename_display_name(*name ? shown.get() : ""));
+  self->settingText = TRUE;
+  gtk_entry_set_text(self->entry, display.get());
+  self->settingText = FALSE;
+}
+
+void OnTextChanged(GtkEditable* editable, TFileNameEdit* self) {
+  if (self->settingText) return;
+  g_free(self->fileName);
+  self->fileName = g_strdup(gtk_entry_get_text(GTK_ENTRY(editable)));
+}
+
+// GTK 2 has no placeholder text, so the hint is drawn over the empty entry.
+gboolean DrawHint(GtkWidget* entry, GdkEventExpose* event, TFileNameEdit* self) {
+  GdkWindow* textWindow = gtk_entry_get_text_window(GTK_ENTRY(entry));
+  if (!self->textHint || !*self->textHint || event->window != textWindow ||
+      gtk_widget_has_focus(entry) || gtk_entry_get_text_length(GTK_ENTRY(entry)) > 0) {
+    return FALSE;
+  }
+  PangoLayout* layout = gtk_widget_create_pango_layout(entry, self->textHint);
+  PangoAttrList* attributes = pango_attr_list_new();
+  pango_attr_list_insert(attributes, pango_attr_style_new(PANGO_STYLE_ITALIC));
+  pango_layout_set_attributes(layout, attributes);
+  pango_attr_list_unref(attributes);
+
+  int width = 0, height = 0, textWidth = 0, textHeight = 0;
+  gdk_drawable_get_size(textWindow, &width, &height);
+  pango_layout_get_pixel_size(layout, &textWidth, &textHeight);
+  const GtkBorder* inner = gtk_entry_get_inner_border(GTK_ENTRY(entry));
+
+  cairo_t* cr = gdk_cairo_create(textWindow);
+  gdk_cairo_set_source_color(cr, &gtk_widget_get_style(entry)->text[GTK_STATE_INSENSITIVE]);
+  cairo_move_to(cr, inner ? inner->left : kDefaultInnerBorder, (height - textHeight) / 2);
+  pango_cairo_show_layout(cr, layout);
+  cairo_destroy(cr);
+  g_object_unref(layout);
+  return FALSE;
+}
+
+GtkWidget* FindLocationPopupTarget(GtkWidget* widget) {
+  if (g_signal_lookup("location-popup", G_OBJECT_TYPE(widget))) return widget;
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  GtkWidget* found = nullptr;
+  for (GList* child = children; child && !found; child = child->next) {
+    found = FindLocationPopupTarget(GTK_WIDGET(child->data));
+  }
+  g_list_free(children);
+  return found;
+}
+
+// Opens on the current file when its folder exists; otherwise offers only its
+// name, typed into the dialog's location field.
+void PresetOpenDialog(GtkWidget* dialog, const char* fileName) {
+  const char* slash = strrchr(fileName, '/');
+  if (slash) {
+    GCharPtr folder(g_strndup(fileName, slash - fileName + 1));
+    if (g_file_test(folder.get(), G_FILE_TEST_IS_DIR)) {
+      GCharPtr absolute(g_canonicalize_filename(fileName, nullptr));
+      gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(dialog), absolute.get());
+      return;
+    }
+  }
+  const char* name = slash ? slash + 1 : fileName;
+  if (!*name) return;
+  if (GtkWidget* target = FindLocationPopupTarget(dialog)) {
+    g_signal_emit_by_name(target, "location-popup", name);
+  }
+}
+
+void Browse(GtkButton*, TFileNameEdit* self) {
+  GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(self));
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(
+      "Open File", GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr, GTK_FILE_CHOOSER_ACTION_OPEN,
+      GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL, GTK_STOCK_OPEN, GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  PresetOpenDialog(dialog, self->fileName ? self->fileName : "");
+  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    GCharPtr chosen(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
+    if (chosen) self->SetFileName(chosen.get());
+  }
+  gtk_widget_destroy(dialog);
+}
+
+void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
+  auto* self = reinterpret_cast<TFileNameEdit*>(object);
+  switch (id) {
+    case PROP_TAB_ORDER: self->tabOrder = g_value_get_int(value); break;
+    case PROP_FILE_NAME: self->SetFileName(g_value_get_string(value)); break;
+    case PROP_TEXT_HINT:
+      g_free(self->textHint);
+      self->textHint = g_value_dup_string(value);
+      gtk_widget_queue_draw(GTK_WIDGET(self->entry));
+      break;
+    case PROP_BUTTON_WIDTH: gtk_widget_set_size_request(GTK_WIDGET(self->button), g_value_get_int(value), -1); break;
+    case PROP_NUM_GLYPHS: break;
+    case PROP_MAX_LENGTH: gtk_entry_set_max_length(self->entry, g_value_get_int(value)); break;
+    case PROP_FILTER_INDEX: break;
+    case PROP_HIDE_DIRECTORIES:
+      self->hideDirectories = g_value_get_boolean(value);
+      ShowFileName(self);
+      break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+  }
+}
+
+void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
+  auto* self = reinterpret_cast<TFileNameEdit*>(object);
+  switch (id) {
+    case PROP_TAB_ORDER: g_value_set_int(value, self->tabOrder); break;
+    case PROP_FILE_NAME: g_value_set_string(value, self->fileName); break;
+    case PROP_TEXT_HINT: g_value_set_string(value, self->textHint); break;
+    case PROP_BUTTON_WIDTH: {
+      int width = -1;
+      gtk_widget_get_size_request(GTK_WIDGET(self->button), &width, nullptr);
+      g_value_set_int(value, width);
+      break;
+    }
+    case PROP_NUM_GLYPHS: g_value_set_int(value, 1); break;
+    case PROP_MAX_LENGTH: g_value_set_int(value, gtk_entry_get_max_length(self->entry)); break;
+    case PROP_FILTER_INDEX: g_value_set_int(value, 0); break;
+    case PROP_HIDE_DIRECTORIES: g_value_set_boolean(value, self->hideDirectories); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+  }
+}
+
+void Finalize(GObject* object) {
+  auto* self = reinterpret_cast<TFileNameEdit*>(object);
+  g_free(self->fileName);
+  g_free(self->textHint);
+  parentClass->finalize(object);
+}
+
+// The entry and its browse button are the parts of this one control.
+void InstanceInit(GTypeInstance* instance, gpointer) {
+  auto* self = reinterpret_cast<TFileNameEdit*>(instance);
+  self->fileName = g_strdup("");
+  self->entry = GTK_ENTRY(gtk_entry_new());
+  self->button = GTK_BUTTON(gtk_button_new());
+  gtk_button_set_image(self->button, gtk_image_new_from_stock(GTK_STOCK_OPEN, GTK_ICON_SIZE_MENU));
+  gtk_box_pack_start(GTK_BOX(self), GTK_WIDGET(self->entry), TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(self), GTK_WIDGET(self->button), FALSE, FALSE, 0);
+  g_signal_connect(self->entry, "changed", G_CALLBACK(OnTextChanged), self);
+  g_signal_connect_after(self->entry, "expose-event", G_CALLBACK(DrawHint), self);
+  g_signal_connect(self->button, "clicked", G_CALLBACK(Browse), self);
+}
+
+void ClassInit(gpointer klass, gpointer) {
+  parentClass = G_OBJECT_CLASS(g_type_class_peek_parent(klass));
+  GObjectClass* object = G_OBJECT_CLASS(klass);
+  object->set_property = SetProperty;
+  object->get_property = GetProperty;
+  object->finalize = Finalize;
+  const auto rw = G_PARAM_READWRITE;
+  InstallTabOrderProperty(object, PROP_TAB_ORDER);
+  g_object_class_install_property(
+      object, PROP_FILE_NAME, g_param_spec_string("file-name", "File name", "The file, as bytes", "", rw));
+  g_object_class_install_property(
+      object, PROP_TEXT_HINT,
+      g_param_spec_string("text-hint", "Text hint", "Shown while the entry is empty and unfocused", nullptr, rw));
+  g_object_class_install_property(
+      object, PROP_BUTTON_WIDTH,
+      g_param_spec_int("button-width", "Button width", "Width of the browse button", -1, G_MAXINT, -1, rw));
+  // GTK draws a button's picture for every state itself, so one picture is all
+  // a browse button can carry.
+  g_object_class_install_property(
+      object, PROP_NUM_GLYPHS,
+      g_param_spec_int("num-glyphs", "Number of glyphs", "Pictures on the browse button", 1, 1, 1, rw));
+  g_object_class_install_property(
+      object, PROP_MAX_LENGTH,
+      g_param_spec_int("max-length", "Maximum length", "Longest text, 0 for no limit", 0, G_MAXINT, 0, rw));
+  // The Open dialog is offered no filters, so the only filter index is the first.
+  g_object_class_install_property(
+      object, PROP_FILTER_INDEX,
+      g_param_spec_int("filter-index", "Filter index", "Filter chosen in the Open dialog", 0, 0, 0, rw));
+  g_object_class_install_property(
+      object, PROP_HIDE_DIRECTORIES,
+      g_param_spec_boolean("hide-directories", "Hide directories", "Show only the name part of a picked file",
+                           FALSE, rw));
+}
+
+}  // namespace
+
+std::string TFileNameEdit::FileName() const { return fileName ? fileName : ""; }
+
+void TFileNameEdit::SetFileName(const char* name) {
+  g_free(fileName);
+  fileName = g_strdup(name ? name : "");
+  ShowFileName(this);
+}
+
+GType TFileNameEdit::Type() {
+  static GType type = 0;
+  if (!type) {
+    const GTypeInfo info = {sizeof(TFileNameEditClass), nullptr, nullptr, ClassInit, nullptr, nullptr,
+                            sizeof(TFileNameEdit),      0,       InstanceInit, nullptr};
+    type = g_type_register_static(GTK_TYPE_HBOX, "TFileNameEdit", &info, GTypeFlags(0));
+  }
+  return type;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "exception.h"
+#include "gobject_ptr.h"
+#include "toolkit.h"
+
+using TObject = GObject;
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// A form class whose layout description is missing from the program.
+class EResNotFound : public Exception {
+  using Exception::Exception;
+};
+
+// A layout description that does not fit its form class.
+class EFormError : public Exception {
+  using Exception::Exception;
+};
+
+// A window built from the layout description stored as the resource named
+// after its class in capitals ("TForm1" -> "/TFORM1"). The description names
+// handlers; the form class lists them under those names. A form owns its
+// window and, through it, every control.
+class TForm {
+ public:
+  TForm(const TForm&) = delete;
+  TForm& operator=(const TForm&) = delete;
+  virtual ~TForm();
+
+  GtkWindow* Window() const { return window_; }
+  void Show();
+
+ protected:
+  TForm(std::string_view className, std::map<std::string, TNotifyEvent> handlers);
+
+  // The control the description calls name; it must be of the C++ type given.
+  template <class Control>
+  Control* FindComponent(const char* name) const {
+    return reinterpret_cast<Control*>(FindObject(name, Control::Type()));
+  }
+
+ private:
+  GObject* FindObject(const char* name, GType type) const;
+  void BindHandlers(const std::string& resourceName);
+  void ApplyTabOrder();
+
+  std::map<std::string, TNotifyEvent> handlers_;
+  GObjectPtr<GtkBuilder> builder_;
+  GtkWindow* window_ = nullptr;
+};

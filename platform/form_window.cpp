@@ -1,0 +1,93 @@
+#include "form_window.h"
+
+namespace {
+
+enum { PROP_0, PROP_LEFT, PROP_TOP, PROP_CLIENT_WIDTH, PROP_CLIENT_HEIGHT, PROP_BORDER_STYLE };
+
+GType BorderStyleType() {
+  static GType type = 0;
+  if (!type) {
+    static const GEnumValue values[] = {{bsSizeable, "bsSizeable", "bsSizeable"},
+                                        {bsSingle, "bsSingle", "bsSingle"},
+                                        {0, nullptr, nullptr}};
+    type = g_enum_register_static("TFormBorderStyle", values);
+  }
+  return type;
+}
+
+void ApplyClientSize(TFormWindow* self) {
+  gtk_widget_set_size_request(GTK_WIDGET(self), self->clientWidth > 0 ? self->clientWidth : -1,
+                              self->clientHeight > 0 ? self->clientHeight : -1);
+}
+
+void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
+  auto* self = reinterpret_cast<TFormWindow*>(object);
+  switch (id) {
+    case PROP_LEFT:
+      self->left = g_value_get_int(value);
+      gtk_window_move(GTK_WINDOW(self), self->left, self->top);
+      break;
+    case PROP_TOP:
+      self->top = g_value_get_int(value);
+      gtk_window_move(GTK_WINDOW(self), self->left, self->top);
+      break;
+    case PROP_CLIENT_WIDTH:
+      self->clientWidth = g_value_get_int(value);
+      ApplyClientSize(self);
+      break;
+    case PROP_CLIENT_HEIGHT:
+      self->clientHeight = g_value_get_int(value);
+      ApplyClientSize(self);
+      break;
+    case PROP_BORDER_STYLE:
+      self->borderStyle = g_value_get_enum(value);
+      gtk_window_set_resizable(GTK_WINDOW(self), self->borderStyle == bsSizeable);
+      break;
+    default:
+      G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+  }
+}
+
+void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
+  auto* self = reinterpret_cast<TFormWindow*>(object);
+  switch (id) {
+    case PROP_LEFT: g_value_set_int(value, self->left); break;
+    case PROP_TOP: g_value_set_int(value, self->top); break;
+    case PROP_CLIENT_WIDTH: g_value_set_int(value, self->clientWidth); break;
+    case PROP_CLIENT_HEIGHT: g_value_set_int(value, self->clientHeight); break;
+    case PROP_BORDER_STYLE: g_value_set_enum(value, self->borderStyle); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+  }
+}
+
+void ClassInit(gpointer klass, gpointer) {
+  GObjectClass* object = G_OBJECT_CLASS(klass);
+  object->set_property = SetProperty;
+  object->get_property = GetProperty;
+  const auto rw = G_PARAM_READWRITE;
+  g_object_class_install_property(
+      object, PROP_LEFT, g_param_spec_int("left", "Left", "Designed screen x", G_MININT, G_MAXINT, 0, rw));
+  g_object_class_install_property(
+      object, PROP_TOP, g_param_spec_int("top", "Top", "Designed screen y", G_MININT, G_MAXINT, 0, rw));
+  g_object_class_install_property(
+      object, PROP_CLIENT_WIDTH,
+      g_param_spec_int("client-width", "Client width", "Width of the client area", 0, G_MAXINT, 0, rw));
+  g_object_class_install_property(
+      object, PROP_CLIENT_HEIGHT,
+      g_param_spec_int("client-height", "Client height", "Height of the client area", 0, G_MAXINT, 0, rw));
+  g_object_class_install_property(
+      object, PROP_BORDER_STYLE,
+      g_param_spec_enum("border-style", "Border style", "Whether the user can resize the window",
+                        BorderStyleType(), bsSizeable, rw));
+}
+
+}  // namespace
+
+GType TFormWindow::Type() {
+  static GType type = 0;
+  if (!type) {
+    type = g_type_register_static_simple(GTK_TYPE_WINDOW, "TForm", sizeof(TFormWindowClass), ClassInit,
+                                         sizeof(TFormWindow), nullptr, GTypeFlags(0));
+  }
+  return type;
+}

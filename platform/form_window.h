@@ -1,0 +1,24 @@
+#pragma once
+
+#include "toolkit.h"
+
+// The top-level window of a form, named "TForm" in layout descriptions. Beyond
+// GtkWindow's own properties it takes the designed screen position ("left",
+// "top"), the client size ("client-width", "client-height") and the border
+// style ("border-style": bsSizeable or bsSingle, a fixed size).
+struct TFormWindow {
+  GtkWindow parent;
+  int left;
+  int top;
+  int clientWidth;
+  int clientHeight;
+  int borderStyle;
+
+  static GType Type();
+};
+
+struct TFormWindowClass {
+  GtkWindowClass parent;
+};
+
+enum TFormBorderStyle { bsSizeable, bsSingle };

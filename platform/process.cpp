@@ -1,0 +1,88 @@
+#include "process.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "toolkit.h"
+
+namespace {
+
+std::string JoinPath(std::string_view directory, std::string_view name) {
+  std::string path(directory);
+  if (path.back() != '/') path += '/';
+  return path.append(name);
+}
+
+struct SpawnSettings {
+  SpawnSettings() {
+    posix_spawn_file_actions_init(&actions);
+    // The child must not inherit our X connection or any other descriptor.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    posix_spawnattr_init(&attributes);
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  }
+  ~SpawnSettings() {
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  SpawnSettings(const SpawnSettings&) = delete;
+  SpawnSettings& operator=(const SpawnSettings&) = delete;
+
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+};
+
+// posix_spawn reports a failed clone and a failed exec alike through its
+// result; these are the ones with which creating a process fails.
+bool IsForkFailure(int error) { return error == EAGAIN || error == ENOMEM || error == ENOSPC; }
+
+void ReapWhenEnded(pid_t child) {
+  g_child_watch_add(child, [](GPid pid, gint, gpointer) { g_spawn_close_pid(pid); }, nullptr);
+}
+
+}  // namespace
+
+std::optional<std::string> ExeSearch(std::string_view name, const char* pathVariable) {
+  if (!pathVariable) return std::nullopt;
+  std::string_view rest(pathVariable);
+  while (!rest.empty()) {
+    const auto colon = rest.find(':');
+    const std::string_view directory = rest.substr(0, colon);
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    if (directory.empty()) continue;
+    std::string candidate = JoinPath(directory, name);
+    struct stat entry;
+    if (lstat(candidate.c_str(), &entry) == 0) return candidate;
+  }
+  return std::nullopt;
+}
+
+void TProcess::Execute() {
+  const auto located = ExeSearch(Executable, std::getenv("PATH"));
+  if (!located) throw EProcess("Executable not found: \"" + Executable + "\"");
+
+  std::vector<char*> argv;
+  argv.push_back(Executable.data());
+  for (std::string& parameter : Parameters) argv.push_back(parameter.data());
+  argv.push_back(nullptr);
+
+  SpawnSettings settings;
+  pid_t child = 0;
+  const int error =
+      posix_spawn(&child, located->c_str(), &settings.actions, &settings.attributes, argv.data(), environ);
+  if (error != 0) {
+    if (IsForkFailure(error)) throw EProcess("Failed to Fork process");
+    throw EProcess("Failed to execute \"" + *located + "\": " + g_strerror(error));
+  }
+  processId_ = child;
+  ReapWhenEnded(child);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exception.h"
+
+class EProcess : public Exception {
+  using Exception::Exception;
+};
+
+struct TStrings : std::vector<std::string> {
+  void Add(std::string item) { push_back(std::move(item)); }
+};
+
+// The first directory of pathVariable (split at ':', empty parts skipped) that
+// holds an entry called name, joined with it. Whether the entry can be run is
+// left to the start.
+std::optional<std::string> ExeSearch(std::string_view name, const char* pathVariable);
+
+// Starts a program as an independent child: located on PATH, given the
+// program's own name and the parameters as its argument vector, sharing the
+// standard streams, environment and working directory. It gets no other
+// descriptor, default signal dispositions and an empty signal mask. Nobody
+// waits for it, yet it is reaped when it ends.
+class TProcess {
+ public:
+  std::string Executable;
+  TStrings Parameters;
+
+  // Throws EProcess when the program is not found, no process can be created,
+  // or the located file cannot be run.
+  void Execute();
+
+  pid_t ProcessID() const { return processId_; }
+
+ private:
+  pid_t processId_ = 0;
+};

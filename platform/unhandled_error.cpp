@@ -1,0 +1,30 @@
+#include "unhandled_error.h"
+
+#include "gobject_ptr.h"
+
+std::string ErrorDialogText(std::string message) {
+  if (!message.empty() && message.back() != '.') message += '.';
+  return message + "\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.";
+}
+
+std::string ApplicationTitleFromPath(std::string_view executable) {
+  const auto slash = executable.rfind('/');
+  std::string_view name = slash == std::string_view::npos ? executable : executable.substr(slash + 1);
+  // A leading dot marks a hidden file, not an extension.
+  const auto dot = name.rfind('.');
+  if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
+  return std::string(name);
+}
+
+bool RunErrorDialog(GtkWindow* parent, const std::string& title, const std::string& text) {
+  // Messages carry file names, which need not be UTF-8; GTK shows only UTF-8.
+  GCharPtr shown(g_utf8_make_valid(text.c_str(), -1));
+  GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                             GTK_BUTTONS_OK_CANCEL, "%s", shown.get());
+  GCharPtr shownTitle(g_utf8_make_valid(title.c_str(), -1));
+  gtk_window_set_title(GTK_WINDOW(dialog), shownTitle.get());
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  return response == GTK_RESPONSE_OK;
+}

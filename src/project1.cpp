@@ -1,0 +1,9 @@
+#include "application.h"
+#include "unit1.h"
+
+int main(int argc, char** argv) {
+  Application.Initialize(argc, argv);
+  Application.CreateForm(Form1);
+  Application.Run();
+  return 0;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "button.h"
+#include "combo_box.h"
+#include "file_name_edit.h"
+#include "form.h"
+
+// The main window: pick a file and an output mode, then Play.
+class TForm1 : public TForm {
+ public:
+  TForm1();
+
+  TButton* Button1;
+  TComboBox* ComboBox1;
+  TFileNameEdit* FileNameEdit1;
+
+  // Starts the player on the chosen file and returns at once.
+  void Button1Click(TObject* Sender);
+};
+
+extern TForm1* Form1;

@@ -9,8 +9,7 @@
 // goes to the diagnostic log.
 class Exception : public std::runtime_error {
  public:
-  explicit Exception(const std::string& message)
-      : std::runtime_error(message), trace_(CaptureStackTrace()) {}
+  explicit Exception(const std::string& message);
 
   const StackTrace& RaisedAt() const { return trace_; }
 

@@ -1,5 +1,8 @@
 #include "file_name_edit.h"
 
+#include <cstring>
+#include <vector>
+
 #include "gobject_ptr.h"
 #include "tab_order.h"
 
@@ -64,16 +67,56 @@ gboolean DrawHint(GtkWidget* entry, GdkEventExpose* event, TFileNameEdit* self) 
   return FALSE;
 }
 
-GtkWidget* FindLocationPopupTarget(GtkWidget* widget) {
-  if (g_signal_lookup("location-popup", G_OBJECT_TYPE(widget))) return widget;
-  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+void CollectWidgets(GtkWidget* widget, std::vector<GtkWidget*>& widgets) {
+  widgets.push_back(widget);
+  if (!GTK_IS_CONTAINER(widget)) return;
   GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-  GtkWidget* found = nullptr;
-  for (GList* child = children; child && !found; child = child->next) {
-    found = FindLocationPopupTarget(GTK_WIDGET(child->data));
-  }
+  for (GList* child = children; child; child = child->next) CollectWidgets(GTK_WIDGET(child->data), widgets);
   g_list_free(children);
-  return found;
+}
+
+// Types name into the chooser's location field, the way its "location-popup"
+// key binding does.
+void TypeIntoLocation(GtkWidget* dialog, const char* name) {
+  std::vector<GtkWidget*> widgets;
+  CollectWidgets(dialog, widgets);
+  for (GtkWidget* widget : widgets) {
+    if (g_signal_lookup("location-popup", G_OBJECT_TYPE(widget))) {
+      g_signal_emit_by_name(widget, "location-popup", name);
+      return;
+    }
+  }
+}
+
+// The name to type, kept on the dialog until the dialog is gone.
+const char* const kOfferedName = "t-file-name-edit-offered-name";
+
+gboolean TypeOfferedName(gpointer dialog) {
+  TypeIntoLocation(GTK_WIDGET(dialog), static_cast<const char*>(g_object_get_data(G_OBJECT(dialog), kOfferedName)));
+  g_object_unref(dialog);
+  return FALSE;
+}
+
+// Once the folder has loaded, the chooser selects its first row and so
+// replaces the location text; the name is typed again after that.
+void OnFileListLoaded(GObject* fileList, GParamSpec*, gpointer dialog) {
+  GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(fileList));
+  if (!model) return;
+  g_signal_handlers_disconnect_by_func(fileList, reinterpret_cast<gpointer>(OnFileListLoaded), dialog);
+  g_idle_add(TypeOfferedName, g_object_ref(dialog));
+}
+
+// The chooser restores its saved location mode when it maps, so the name is
+// typed in only after that.
+void OnDialogMapped(GtkWidget* dialog) {
+  TypeIntoLocation(dialog, static_cast<const char*>(g_object_get_data(G_OBJECT(dialog), kOfferedName)));
+  std::vector<GtkWidget*> widgets;
+  CollectWidgets(dialog, widgets);
+  for (GtkWidget* widget : widgets) {
+    if (GTK_IS_TREE_VIEW(widget) && !gtk_tree_view_get_model(GTK_TREE_VIEW(widget))) {
+      g_signal_connect_object(widget, "notify::model", G_CALLBACK(OnFileListLoaded), dialog, GConnectFlags(0));
+    }
+  }
 }
 
 // Opens on the current file when its folder exists; otherwise offers only its
@@ -90,9 +133,12 @@ void PresetOpenDialog(GtkWidget* dialog, const char* fileName) {
   }
   const char* name = slash ? slash + 1 : fileName;
   if (!*name) return;
-  if (GtkWidget* target = FindLocationPopupTarget(dialog)) {
-    g_signal_emit_by_name(target, "location-popup", name);
-  }
+  // A bare name is relative to the working directory. Naming a folder also
+  // takes the chooser out of its recently-used list, where nothing can be typed.
+  GCharPtr workingDirectory(g_get_current_dir());
+  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), workingDirectory.get());
+  g_object_set_data_full(G_OBJECT(dialog), kOfferedName, g_strdup(name), g_free);
+  g_signal_connect_after(dialog, "map", G_CALLBACK(OnDialogMapped), nullptr);
 }
 
 void Browse(GtkButton*, TFileNameEdit* self) {
@@ -165,6 +211,8 @@ void InstanceInit(GTypeInstance* instance, gpointer) {
   self->entry = GTK_ENTRY(gtk_entry_new());
   self->button = GTK_BUTTON(gtk_button_new());
   gtk_button_set_image(self->button, gtk_image_new_from_stock(GTK_STOCK_OPEN, GTK_ICON_SIZE_MENU));
+  // The control is one stop in the tab order: its entry.
+  gtk_widget_set_can_focus(GTK_WIDGET(self->button), FALSE);
   gtk_box_pack_start(GTK_BOX(self), GTK_WIDGET(self->entry), TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(self), GTK_WIDGET(self->button), FALSE, FALSE, 0);
   g_signal_connect(self->entry, "changed", G_CALLBACK(OnTextChanged), self);

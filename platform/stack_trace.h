@@ -4,8 +4,8 @@
 #include <vector>
 
 // Return addresses of the calling thread, innermost first, without the frame of
-// CaptureStackTrace itself.
+// CaptureStackTrace itself and the skip frames below it.
 using StackTrace = std::vector<void*>;
 
-StackTrace CaptureStackTrace();
+StackTrace CaptureStackTrace(int skip = 0);
 void WriteStackTrace(std::FILE* out, const StackTrace& trace);

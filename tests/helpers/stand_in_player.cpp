@@ -1,0 +1,63 @@
+// Stands in for the media player in tests: records what it was started with
+// into $STAND_IN_RECORD/<pid>, then lingers $STAND_IN_SECONDS seconds if set.
+//   <pid>.args    the argument vector, each element followed by a NUL byte
+//   <pid>.fds     the open descriptors, one per line
+//   <pid>.status  its parent, blocked and ignored signals (from /proc)
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+void WriteRecord(const std::string& directory, const std::string& name, const std::string& content) {
+  // Renamed into place, so a test that sees the file sees all of it.
+  const std::string path = directory + "/" + name;
+  const std::string partial = path + ".partial";
+  std::ofstream(partial, std::ios::binary) << content;
+  std::rename(partial.c_str(), path.c_str());
+}
+
+std::string OpenDescriptors() {
+  std::ostringstream out;
+  DIR* fds = opendir("/proc/self/fd");
+  const int own = dirfd(fds);
+  while (dirent* entry = readdir(fds)) {
+    if (entry->d_name[0] == '.' || std::atoi(entry->d_name) == own) continue;
+    out << entry->d_name << '\n';
+  }
+  closedir(fds);
+  return out.str();
+}
+
+std::string SignalStatus() {
+  std::ifstream status("/proc/self/status");
+  std::ostringstream out;
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("PPid:", 0) == 0 || line.rfind("SigBlk:", 0) == 0 || line.rfind("SigIgn:", 0) == 0) {
+      out << line << '\n';
+    }
+  }
+  return out.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* directory = std::getenv("STAND_IN_RECORD");
+  if (!directory) return 2;
+  std::string args;
+  for (int i = 0; i < argc; ++i) args.append(argv[i]).push_back('\0');
+  const std::string pid = std::to_string(getpid());
+  // Descriptors first: the records themselves open files.
+  const std::string fds = OpenDescriptors();
+  WriteRecord(directory, pid + ".fds", fds);
+  WriteRecord(directory, pid + ".status", SignalStatus());
+  WriteRecord(directory, pid + ".args", args);
+  if (const char* seconds = std::getenv("STAND_IN_SECONDS")) sleep(std::atoi(seconds));
+  return 0;
+}

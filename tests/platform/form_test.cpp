@@ -1,0 +1,106 @@
+#include "form.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "application.h"
+#include "button.h"
+#include "combo_box.h"
+#include "gui_support.h"
+
+namespace {
+
+using testing::HasSubstr;
+
+struct TResourcelessForm : TForm {
+  TResourcelessForm() : TForm("TResourcelessForm", {}) {}
+};
+
+struct TUnknownHandlerForm : TForm {
+  TUnknownHandlerForm() : TForm("TUnknownHandlerForm", {{"Button1Click", [](TObject*) {}}}) {}
+};
+
+struct TWrongSignalForm : TForm {
+  TWrongSignalForm() : TForm("TWrongSignalForm", {{"Button1Click", [](TObject*) {}}}) {}
+};
+
+struct TThrowingForm : TForm {
+  TThrowingForm()
+      : TForm("TThrowingForm", {{"Button1Click",
+                                 [this](TObject* sender) {
+                                   senders.push_back(sender);
+                                   throw Exception("Failed to Fork process");
+                                 }}}),
+        Button1(FindComponent<TButton>("Button1")) {}
+
+  TButton* Button1;
+  std::vector<TObject*> senders;
+};
+
+template <class Form>
+std::string ConstructionError() {
+  try {
+    Form form;
+  } catch (const Exception& e) {
+    return e.what();
+  }
+  return "(built)";
+}
+
+TEST(TForm, FormsAreBuiltOnlyFromTheirOwnWellFormedDescription) {
+  EXPECT_THROW(TResourcelessForm(), EResNotFound);
+  EXPECT_THAT(ConstructionError<TResourcelessForm>(), HasSubstr("TRESOURCELESSFORM not found"));
+  EXPECT_THAT(ConstructionError<TUnknownHandlerForm>(), HasSubstr("\"NoSuchHandler\" is not known"));
+  EXPECT_THAT(ConstructionError<TWrongSignalForm>(), HasSubstr("\"size-allocate\" cannot call \"Button1Click\""));
+}
+
+TEST(TForm, ComponentsAreFoundByNameAndKind) {
+  TThrowingForm form;
+  EXPECT_TRUE(G_TYPE_CHECK_INSTANCE_TYPE(form.Button1, TButton::Type()));
+  struct Peek : TThrowingForm {
+    using TThrowingForm::FindComponent;
+  };
+  Peek peek;
+  EXPECT_THROW(peek.FindComponent<TComboBox>("Button1"), EFormError);
+  EXPECT_THROW(peek.FindComponent<TButton>("Button2"), EFormError);
+}
+
+TEST(TForm, AnErrorInAHandlerReachesTheDialogAndTheLoopGoesOn) {
+  TThrowingForm form;
+  form.Show();
+  std::vector<std::string> texts;
+  WhenWindowAppears answer(GTK_TYPE_MESSAGE_DIALOG, [&](GtkWindow* dialog) {
+    gchar* text = nullptr;
+    g_object_get(dialog, "text", &text, nullptr);
+    texts.push_back(text);
+    g_free(text);
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  });
+  testing::internal::CaptureStdout();
+  gtk_button_clicked(GTK_BUTTON(form.Button1));
+  testing::internal::GetCapturedStdout();
+
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_THAT(texts[0], testing::StartsWith("Failed to Fork process.\n\n"));
+  EXPECT_EQ(form.senders, std::vector<TObject*>{G_OBJECT(form.Button1)});
+}
+
+TEST(TForm, ClosingTheMainFormEndsTheEventLoop) {
+  TThrowingForm* form = nullptr;
+  // Run returns only once the loop has ended; the close comes from the loop.
+  Application.CreateForm(form);
+  ASSERT_NE(form, nullptr);
+  g_idle_add(
+      [](gpointer window) -> gboolean {
+        GdkEvent* event = gdk_event_new(GDK_DELETE);
+        event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(window))));
+        gtk_main_do_event(event);
+        gdk_event_free(event);
+        return FALSE;
+      },
+      form->Window());
+  Application.Run();
+  EXPECT_EQ(form->Window(), nullptr) << "the closed window is gone";
+}
+
+}  // namespace

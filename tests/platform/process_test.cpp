@@ -1,0 +1,233 @@
+#include "process.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+
+#include "test_support.h"
+
+namespace {
+
+// Directories for the PATH search: empty/, player/ and later/ each hold what
+// their name says; the rest hold an "mplayer" that cannot be run.
+class ExeSearchTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"empty", "player", "later", "plainfile", "folder", "dangling"}) {
+      std::filesystem::create_directory(dir / name);
+    }
+    WriteFile(dir / "player/mplayer", "#!/bin/sh\n", 0755);
+    WriteFile(dir / "later/mplayer", "#!/bin/sh\n", 0755);
+    WriteFile(dir / "plainfile/mplayer", "not a program", 0644);
+    std::filesystem::create_directory(dir / "folder/mplayer");
+    std::filesystem::create_symlink(dir / "nowhere", dir / "dangling/mplayer");
+  }
+
+  std::string Dir(const std::string& name) const { return dir / name; }
+
+  TempDir dir;
+};
+
+TEST_F(ExeSearchTest, FindsTheFirstDirectoryHoldingAnEntryOfThatName) {
+  const std::string player = Dir("player");
+  const std::string later = Dir("later");
+  const struct {
+    std::optional<std::string> path;
+    std::optional<std::string> found;
+  } cases[] = {
+      {std::nullopt, std::nullopt},
+      {"", std::nullopt},
+      {"::", std::nullopt},
+      {Dir("empty"), std::nullopt},
+      {Dir("empty") + ":" + player + ":" + later, player + "/mplayer"},
+      {later + ":" + player, later + "/mplayer"},
+      {"::" + player + "::", player + "/mplayer"},
+      {player + "/", player + "/mplayer"},
+      {Dir("plainfile") + ":" + player, Dir("plainfile") + "/mplayer"},
+      {Dir("folder") + ":" + player, Dir("folder") + "/mplayer"},
+      {Dir("dangling") + ":" + player, Dir("dangling") + "/mplayer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.value_or("(unset)"));
+    EXPECT_EQ(ExeSearch("mplayer", c.path ? c.path->c_str() : nullptr), c.found);
+  }
+}
+
+TEST_F(ExeSearchTest, RelativeDirectoriesAreTakenFromTheWorkingDirectory) {
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());
+  EXPECT_EQ(ExeSearch("mplayer", "empty:player"), "player/mplayer");
+  std::filesystem::current_path(cwd);
+}
+
+// Each test starts players from a bin/ directory of its own and reads what
+// the stand-in player recorded in record/.
+class ProcessTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directory(dir / "bin");
+    std::filesystem::create_directory(dir / "record");
+  }
+
+  void TearDown() override {
+    EXPECT_TRUE(WaitUntil([] { return ChildProcesses() == 0; })) << "a started player was never reaped";
+  }
+
+public:
+  pid_t Start(std::vector<std::string> parameters) {
+    TProcess process;
+    process.Executable = "mplayer";
+    for (auto& parameter : parameters) process.Parameters.Add(parameter);
+    process.Execute();
+    return process.ProcessID();
+  }
+
+protected:
+  std::map<pid_t, PlayerRecord> WaitForRecords(size_t count) {
+    std::vector<PlayerRecord> records;
+    EXPECT_TRUE(WaitUntil([&] {
+      records = ReadPlayerRecords(dir / "record");
+      return records.size() >= count;
+    }));
+    std::map<pid_t, PlayerRecord> byPid;
+    for (auto& record : records) byPid[record.pid] = record;
+    return byPid;
+  }
+
+  void ExpectNoChildAndFailure(const std::vector<std::string>& parameters, const std::string& message) {
+    try {
+      Start(parameters);
+      ADD_FAILURE() << "started, expected: " << message;
+    } catch (const EProcess& e) {
+      EXPECT_EQ(e.what(), message);
+    }
+    EXPECT_EQ(ChildProcesses(), 0);
+    EXPECT_TRUE(ReadPlayerRecords(dir / "record").empty());
+  }
+
+  TempDir dir;
+  ScopedEnv path{"PATH", dir / "bin"};
+  ScopedEnv record{"STAND_IN_RECORD", dir / "record"};
+};
+
+TEST_F(ProcessTest, EachArgumentArrivesWholeAndUnchanged) {
+  InstallStandInPlayer(dir / "bin");
+  const std::vector<std::string> names = {
+      "clip.avi", "with spaces.avi", "quote\"and'apostrophe", "*.avi", "a;rm -rf x", "",
+      "line\nbreak\ttab", "$HOME/~user/`cmd`", " padded ", "caf\xc3\xa9 \xe9.avi",
+  };
+  std::map<pid_t, std::string> started;
+  for (const auto& name : names) started[Start({"-vo", "caca", name})] = name;
+
+  const auto records = WaitForRecords(names.size());
+  for (const auto& [pid, name] : started) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(records.count(pid));
+    EXPECT_EQ(records.at(pid).args, (std::vector<std::string>{"mplayer", "-vo", "caca", name}));
+    EXPECT_EQ(records.at(pid).parent, getpid());
+  }
+}
+
+TEST_F(ProcessTest, PlayerGetsOnlyTheStandardStreamsAndDefaultSignals) {
+  InstallStandInPlayer(dir / "bin");
+  const int inherited = open("/dev/null", O_RDONLY);  // no O_CLOEXEC: open to an exec
+  struct sigaction ignore = {}, oldInt = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGINT, &ignore, &oldInt);
+  sigset_t usr1, oldMask;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  pthread_sigmask(SIG_BLOCK, &usr1, &oldMask);
+
+  const pid_t pid = Start({"-vo", "aa", "x"});
+
+  pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+  sigaction(SIGINT, &oldInt, nullptr);
+  close(inherited);
+
+  const auto records = WaitForRecords(1);
+  ASSERT_TRUE(records.count(pid));
+  EXPECT_EQ(records.at(pid).openFds, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(records.at(pid).blockedSignals, "0000000000000000");
+  // glibc's posix_spawn leaves its two internal signals (32 and 33) ignored;
+  // a glibc program takes them over when it needs them. Every other signal
+  // must be back at its default.
+  const auto ignored = std::stoull(records.at(pid).ignoredSignals, nullptr, 16);
+  EXPECT_EQ(ignored & ~(3ull << 31), 0u) << records.at(pid).ignoredSignals;
+}
+
+TEST_F(ProcessTest, EndedPlayersAreReapedWithoutWaitingForThem) {
+  InstallStandInPlayer(dir / "bin");
+  ScopedEnv linger("STAND_IN_SECONDS", "1");
+  const auto begin = std::chrono::steady_clock::now();
+  for (int i = 0; i < 30; ++i) Start({"-vo", "aa", "clip"});
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(900))
+      << "starting must not wait for the players";
+  EXPECT_EQ(WaitForRecords(30).size(), 30u);
+  EXPECT_TRUE(WaitUntil([] { return ChildProcesses() == 0; }));
+  EXPECT_EQ(ChildProcesses(true), 0);
+}
+
+TEST_F(ProcessTest, MissingPlayerIsNotFound) {
+  const std::string message = "Executable not found: \"mplayer\"";
+  ExpectNoChildAndFailure({"-vo", "aa", "x"}, message);
+  {
+    ScopedEnv unset("PATH", std::nullopt);
+    ExpectNoChildAndFailure({"-vo", "aa", "x"}, message);
+  }
+  ScopedEnv empty("PATH", "");
+  ExpectNoChildAndFailure({"-vo", "aa", "x"}, message);
+}
+
+TEST_F(ProcessTest, LocatedPlayerThatCannotRunIsReported) {
+  const std::string located = dir / "bin/mplayer";
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    std::vector<std::string> parameters;
+    std::string reason;
+  } cases[] = {
+      {"not executable", [&] { WriteFile(located, "#!/bin/sh\n", 0644); }, {"x"}, "Permission denied"},
+      {"a directory", [&] { std::filesystem::create_directory(located); }, {"x"}, "Permission denied"},
+      {"missing interpreter", [&] { WriteFile(located, "#!/nonexistent/sh\n", 0755); }, {"x"},
+       "No such file or directory"},
+      {"dangling link", [&] { std::filesystem::create_symlink(dir / "nowhere", located); }, {"x"},
+       "No such file or directory"},
+      {"no known format", [&] { WriteFile(located, "", 0755); }, {"x"}, "Exec format error"},
+      {"argument too long", [&] { InstallStandInPlayer(dir / "bin"); }, {std::string(200 * 1024, 'a')},
+       "Argument list too long"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(located);
+    c.make();
+    ExpectNoChildAndFailure(c.parameters, "Failed to execute \"" + located + "\": " + c.reason);
+  }
+}
+
+// Becomes a user that may not create one more process, plays, and exits 0 only
+// when that was reported as a failed fork.
+[[noreturn]] void PlayWithNoProcessesLeft(ProcessTest& test) {
+  const rlimit none{0, 0};
+  if (setgid(65534) != 0 || setuid(65534) != 0 || setrlimit(RLIMIT_NPROC, &none) != 0) _exit(3);
+  try {
+    test.Start({"-vo", "aa", "x"});
+  } catch (const EProcess& e) {
+    _exit(std::string(e.what()) == "Failed to Fork process" ? 0 : 1);
+  }
+  _exit(2);
+}
+
+TEST_F(ProcessTest, NoNewProcessIsReportedAsForkFailure) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to take on a user with no processes left";
+  InstallStandInPlayer(dir / "bin");
+  chmod(dir.Path().c_str(), 0755);
+  EXPECT_EXIT(PlayWithNoProcessesLeft(*this), testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

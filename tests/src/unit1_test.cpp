@@ -1,0 +1,245 @@
+#include "unit1.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "application.h"
+#include "gui_support.h"
+#include "test_support.h"
+
+namespace {
+
+struct Box {
+  int x, y, width, height;
+  bool operator==(const Box&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& b) {
+  return out << b.x << "," << b.y << " " << b.width << "x" << b.height;
+}
+
+Box BoxIn(GtkWidget* widget, GtkWidget* window) {
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(widget, window, 0, 0, &x, &y);
+  GtkAllocation allocation;
+  gtk_widget_get_allocation(widget, &allocation);
+  return {x, y, allocation.width, allocation.height};
+}
+
+std::vector<std::string> Items(TComboBox* combo) {
+  GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(combo));
+  std::vector<std::string> items;
+  GtkTreeIter iter;
+  for (gboolean more = gtk_tree_model_get_iter_first(model, &iter); more; more = gtk_tree_model_iter_next(model, &iter)) {
+    gchar* text = nullptr;
+    gtk_tree_model_get(model, &iter, 0, &text, -1);
+    items.push_back(text);
+    g_free(text);
+  }
+  return items;
+}
+
+// Pixels of the entry's text area that differ from its background.
+int InkInEntry(GtkEntry* entry) {
+  SettleEvents();
+  GdkWindow* text = gtk_entry_get_text_window(entry);
+  int width = 0, height = 0;
+  gdk_drawable_get_size(text, &width, &height);
+  GdkPixbuf* shot = gdk_pixbuf_get_from_drawable(nullptr, text, nullptr, 0, 0, 0, 0, width, height);
+  const guchar* pixels = gdk_pixbuf_get_pixels(shot);
+  const int stride = gdk_pixbuf_get_rowstride(shot), channels = gdk_pixbuf_get_n_channels(shot);
+  const GdkColor base = gtk_widget_get_style(GTK_WIDGET(entry))->base[GTK_STATE_NORMAL];
+  int ink = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const guchar* p = pixels + y * stride + x * channels;
+      if (p[0] != base.red >> 8 || p[1] != base.green >> 8 || p[2] != base.blue >> 8) ++ink;
+    }
+  }
+  g_object_unref(shot);
+  return ink;
+}
+
+class MainWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directory(dir / "bin");
+    std::filesystem::create_directory(dir / "record");
+    InstallStandInPlayer(dir / "bin");
+    form.Show();
+    // There is no window manager to give the window the input focus.
+    gdk_window_focus(gtk_widget_get_window(Window()), GDK_CURRENT_TIME);
+    SettleEvents();
+  }
+
+  GtkWidget* Window() const { return GTK_WIDGET(form.Window()); }
+  GtkEntry* Entry() const { return form.FileNameEdit1->entry; }
+
+  std::vector<std::vector<std::string>> PlayedArgs(size_t expected) {
+    std::vector<PlayerRecord> records;
+    WaitUntil([&] { return (records = ReadPlayerRecords(dir / "record")).size() >= expected; });
+    std::vector<std::vector<std::string>> args;
+    for (const auto& record : records) args.push_back(record.args);
+    return args;
+  }
+
+  TempDir dir;
+  ScopedEnv path{"PATH", dir / "bin"};
+  ScopedEnv record{"STAND_IN_RECORD", dir / "record"};
+  TForm1 form;
+};
+
+TEST_F(MainWindowTest, WindowIsLaidOutAsDesigned) {
+  EXPECT_STREQ(gtk_window_get_title(form.Window()), "Quorvane");
+  EXPECT_FALSE(gtk_window_get_resizable(form.Window()));
+  int x = 0, y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(Window()), &x, &y);
+  EXPECT_EQ(Box(x, y, Window()->allocation.width, Window()->allocation.height), Box(243, 461, 320, 71));
+
+  EXPECT_EQ(BoxIn(GTK_WIDGET(form.Button1), Window()), Box(216, 40, 95, 26));
+  EXPECT_EQ(BoxIn(GTK_WIDGET(form.FileNameEdit1), Window()), Box(8, 8, 303, 27));
+  EXPECT_EQ(BoxIn(GTK_WIDGET(form.ComboBox1), Window()), Box(8, 39, 208, 27));
+  EXPECT_EQ(BoxIn(GTK_WIDGET(form.FileNameEdit1->button), Window()).width, 23);
+  EXPECT_EQ(BoxIn(GTK_WIDGET(form.FileNameEdit1->button), Window()).x, 8 + 303 - 23);
+
+  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(form.Button1)), "Play");
+  EXPECT_EQ(Items(form.ComboBox1), (std::vector<std::string>{"Black and White (aa)", "Color (caca)"}));
+  EXPECT_EQ(form.ComboBox1->ItemIndex(), 0);
+  EXPECT_FALSE(gtk_combo_box_get_has_entry(GTK_COMBO_BOX(form.ComboBox1)));
+  EXPECT_STREQ(gtk_entry_get_text(Entry()), "");
+  EXPECT_EQ(gtk_entry_get_max_length(Entry()), 0);
+  EXPECT_EQ(form.FileNameEdit1->FileName(), "");
+}
+
+TEST_F(MainWindowTest, TabVisitsPlayThenEntryThenSelector) {
+  // The selector takes the focus on a button of its own inside it.
+  const auto focused = [&]() -> std::string {
+    GtkWidget* focus = gtk_window_get_focus(form.Window());
+    if (focus == GTK_WIDGET(form.Button1)) return "Play";
+    if (focus == GTK_WIDGET(Entry())) return "entry";
+    if (focus && gtk_widget_is_ancestor(focus, GTK_WIDGET(form.ComboBox1))) return "selector";
+    return focus ? G_OBJECT_TYPE_NAME(focus) : "nothing";
+  };
+  std::vector<std::string> visited{focused()};
+  for (int i = 0; i < 3; ++i) {
+    gtk_widget_child_focus(Window(), GTK_DIR_TAB_FORWARD);
+    visited.push_back(focused());
+  }
+  EXPECT_EQ(visited, (std::vector<std::string>{"Play", "entry", "selector", "Play"}));
+}
+
+TEST_F(MainWindowTest, HintShowsOnlyInTheEmptyUnfocusedEntryAndIsNeverText) {
+  const int unfocused = InkInEntry(Entry());
+  gtk_widget_grab_focus(GTK_WIDGET(Entry()));
+  const int focused = InkInEntry(Entry());
+  gtk_widget_grab_focus(GTK_WIDGET(form.Button1));
+  gtk_entry_set_text(Entry(), "x");
+  const int withText = InkInEntry(Entry());
+
+  EXPECT_GT(unfocused, 200) << "the hint is drawn";
+  EXPECT_LT(focused, 60) << "at most a cursor";
+  EXPECT_LT(withText, unfocused / 3) << "one letter, no hint";
+  gtk_entry_set_text(Entry(), "");
+  EXPECT_EQ(form.FileNameEdit1->FileName(), "");
+}
+
+TEST_F(MainWindowTest, PlayStartsThePlayerOnWhatTheWindowHolds) {
+  const struct {
+    int item;
+    std::string text;
+    std::vector<std::string> args;
+  } cases[] = {
+      {0, "/videos/clip.avi", {"mplayer", "-vo", "aa", "/videos/clip.avi"}},
+      {1, "/videos/with spaces.avi", {"mplayer", "-vo", "caca", "/videos/with spaces.avi"}},
+      {1, "", {"mplayer", "-vo", "caca", ""}},
+      {0, "-clip.avi", {"mplayer", "-vo", "aa", "./-clip.avi"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::filesystem::remove_all(dir / "record");
+    std::filesystem::create_directory(dir / "record");
+    gtk_combo_box_set_active(GTK_COMBO_BOX(form.ComboBox1), c.item);
+    gtk_entry_set_text(Entry(), c.text.c_str());
+    gtk_button_clicked(GTK_BUTTON(form.Button1));
+    EXPECT_EQ(PlayedArgs(1), std::vector<std::vector<std::string>>{c.args});
+    EXPECT_STREQ(gtk_entry_get_text(Entry()), c.text.c_str()) << "the window is left as it was";
+  }
+  WaitUntil([] { return ChildProcesses() == 0; });
+}
+
+TEST_F(MainWindowTest, TwoClicksStartTwoPlayersSideBySide) {
+  ScopedEnv linger("STAND_IN_SECONDS", "2");
+  gtk_button_clicked(GTK_BUTTON(form.Button1));
+  gtk_button_clicked(GTK_BUTTON(form.Button1));
+  EXPECT_EQ(PlayedArgs(2).size(), 2u);
+  EXPECT_EQ(ChildProcesses(), 2) << "both still run";
+  WaitUntil([] { return ChildProcesses() == 0; });
+}
+
+// Answers the Open dialog that the browse button opens.
+struct OpenDialogRun {
+  std::string folder;
+  std::vector<std::string> typed;  // texts of the dialog's visible entries
+};
+
+void CollectTyped(GtkWidget* widget, std::vector<std::string>& typed) {
+  if (!gtk_widget_get_visible(widget)) return;
+  if (GTK_IS_ENTRY(widget)) typed.push_back(gtk_entry_get_text(GTK_ENTRY(widget)));
+  if (GTK_IS_CONTAINER(widget)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* child = children; child; child = child->next) CollectTyped(GTK_WIDGET(child->data), typed);
+    g_list_free(children);
+  }
+}
+
+OpenDialogRun Browse(TFileNameEdit* edit, std::function<void(GtkFileChooser*)> answer) {
+  OpenDialogRun run;
+  WhenWindowAppears watch(GTK_TYPE_FILE_CHOOSER_DIALOG, [&](GtkWindow* dialog) {
+    // The folder loads after the dialog shows; give it time to settle.
+    RunEventsFor(std::chrono::milliseconds(300));
+    gchar* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog));
+    run.folder = folder ? folder : "";
+    g_free(folder);
+    CollectTyped(GTK_WIDGET(dialog), run.typed);
+    answer(GTK_FILE_CHOOSER(dialog));
+  });
+  gtk_button_clicked(edit->button);
+  return run;
+}
+
+TEST_F(MainWindowTest, BrowsePutsThePickedFileIntoTheEntryAndCancelKeepsIt) {
+  const std::string picked = dir / "a clip with spaces.avi";
+  WriteFile(picked, "");
+  gtk_entry_set_text(Entry(), (dir / "other.avi").c_str());
+
+  const auto opened = Browse(form.FileNameEdit1, [&](GtkFileChooser* chooser) {
+    gtk_file_chooser_select_filename(chooser, picked.c_str());
+    WaitUntil([&] {
+      gchar* chosen = gtk_file_chooser_get_filename(chooser);
+      const bool done = chosen && picked == chosen;
+      g_free(chosen);
+      return done;
+    });
+    gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+  });
+  EXPECT_EQ(opened.folder, dir.Path()) << "opens where the current file is";
+  EXPECT_THAT(opened.typed, testing::Each(testing::IsEmpty())) << "and types nothing";
+  EXPECT_EQ(gtk_entry_get_text(Entry()), picked);
+  EXPECT_EQ(form.FileNameEdit1->FileName(), picked);
+
+  Browse(form.FileNameEdit1, [](GtkFileChooser* chooser) { gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL); });
+  EXPECT_EQ(gtk_entry_get_text(Entry()), picked);
+}
+
+TEST_F(MainWindowTest, BrowseOffersOnlyTheNameWhenItsFolderIsMissing) {
+  gtk_entry_set_text(Entry(), "/no/such/folder/clip.avi");
+  const auto opened = Browse(form.FileNameEdit1, [](GtkFileChooser* chooser) {
+    gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+  });
+  EXPECT_EQ(opened.typed, std::vector<std::string>{"clip.avi"});
+  EXPECT_STREQ(gtk_entry_get_text(Entry()), "/no/such/folder/clip.avi");
+}
+
+}  // namespace

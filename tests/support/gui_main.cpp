@@ -1,0 +1,13 @@
+// Entry point of the test programs that need the toolkit on a display.
+#include <gtest/gtest.h>
+
+#include "application.h"
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  // Death tests run the test program again rather than fork a process that
+  // holds an X connection and GLib's threads.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Application.Initialize(argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,74 @@
+#include "gui_support.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+struct PendingAnswer {
+  GType type;
+  std::function<void(GtkWindow*)> answer;
+};
+
+GtkWindow* VisibleWindowOf(GType type) {
+  GList* windows = gtk_window_list_toplevels();
+  GtkWindow* found = nullptr;
+  for (GList* window = windows; window && !found; window = window->next) {
+    if (G_TYPE_CHECK_INSTANCE_TYPE(window->data, type) && gtk_widget_get_mapped(GTK_WIDGET(window->data))) {
+      found = GTK_WINDOW(window->data);
+    }
+  }
+  g_list_free(windows);
+  return found;
+}
+
+void CollectLabels(GtkWidget* widget, std::vector<std::string>& labels) {
+  if (GTK_IS_LABEL(widget)) labels.push_back(gtk_label_get_text(GTK_LABEL(widget)));
+  if (GTK_IS_CONTAINER(widget)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* child = children; child; child = child->next) CollectLabels(GTK_WIDGET(child->data), labels);
+    g_list_free(children);
+  }
+}
+
+}  // namespace
+
+WhenWindowAppears::WhenWindowAppears(GType type, std::function<void(GtkWindow*)> answer) {
+  source_ = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, 20,
+      [](gpointer data) -> gboolean {
+        auto* pending = static_cast<PendingAnswer*>(data);
+        GtkWindow* window = VisibleWindowOf(pending->type);
+        if (!window) return TRUE;
+        pending->answer(window);
+        return FALSE;
+      },
+      new PendingAnswer{type, std::move(answer)}, [](gpointer data) { delete static_cast<PendingAnswer*>(data); });
+}
+
+WhenWindowAppears::~WhenWindowAppears() {
+  if (GSource* source = g_main_context_find_source_by_id(nullptr, source_)) g_source_destroy(source);
+}
+
+void SettleEvents() {
+  for (int round = 0; round < 5; ++round) {
+    gdk_window_process_all_updates();
+    gdk_flush();
+    while (gtk_events_pending()) gtk_main_iteration();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+std::vector<std::string> LabelsIn(GtkWidget* widget) {
+  std::vector<std::string> labels;
+  CollectLabels(widget, labels);
+  return labels;
+}
+
+void RunEventsFor(std::chrono::milliseconds duration) {
+  const auto end = std::chrono::steady_clock::now() + duration;
+  while (std::chrono::steady_clock::now() < end) {
+    while (gtk_events_pending()) gtk_main_iteration();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "toolkit.h"
+
+// Runs answer on the first visible top-level window of the given type once it
+// appears (a dialog run by the code under test), while that code blocks.
+// Stops watching at the end of the scope.
+class WhenWindowAppears {
+ public:
+  WhenWindowAppears(GType type, std::function<void(GtkWindow*)> answer);
+  ~WhenWindowAppears();
+  WhenWindowAppears(const WhenWindowAppears&) = delete;
+  WhenWindowAppears& operator=(const WhenWindowAppears&) = delete;
+
+ private:
+  guint source_;
+};
+
+// Lets the toolkit draw and handle everything pending.
+void SettleEvents();
+
+// Handles events as they come for a while.
+void RunEventsFor(std::chrono::milliseconds duration);
+
+// Texts of the labels inside widget, in widget order.
+std::vector<std::string> LabelsIn(GtkWidget* widget);

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A fresh directory, removed with everything in it at the end of the scope.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& Path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Sets an environment variable (or unsets it, given nullopt) for the scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// What one start of the stand-in player recorded.
+struct PlayerRecord {
+  pid_t pid = 0;
+  std::vector<std::string> args;
+  std::vector<int> openFds;
+  pid_t parent = 0;
+  std::string blockedSignals;
+  std::string ignoredSignals;
+};
+
+// Puts the stand-in player into directory as "mplayer". It records into the
+// directory named by STAND_IN_RECORD.
+void InstallStandInPlayer(const std::string& directory);
+std::vector<PlayerRecord> ReadPlayerRecords(const std::string& recordDirectory);
+
+void WriteFile(const std::string& path, const std::string& content, mode_t mode = 0644);
+std::string ReadFile(const std::string& path);
+
+// Polls until done() holds or timeout passes, running pending GLib events in
+// between. Returns done()'s last answer.
+bool WaitUntil(const std::function<bool()>& done,
+               std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// Children of this process: all of them, or only those that have ended but
+// were not reaped.
+int ChildProcesses(bool onlyZombies = false);

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs from Debian's packages what building (and, with --test, testing)
+# needs, and only what is missing.
+set -euo pipefail
+
+packages=(build-essential cmake pkg-config libgtk2.0-dev libglib2.0-dev-bin mplayer)
+if [[ "${1:-}" == "--test" ]]; then
+  packages+=(googletest libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=""
+[[ $(id -u) -ne 0 ]] && sudo="sudo"
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -q
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs from Debian's packages what building (and, with --test, testing)
-# needs, and only what is missing.
+# Installs from Debian's packages what building needs (with --test, also what
+# testing needs; with --screenshot, what taking the README's picture needs),
+# and only what is missing.
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libgtk2.0-dev libglib2.0-dev-bin mplayer)
-if [[ "${1:-}" == "--test" ]]; then
-  packages+=(googletest libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils)
-fi
+case "${1:-}" in
+  --test) packages+=(googletest libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils) ;;
+  --screenshot) packages+=(xvfb xauth xdotool imagemagick) ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

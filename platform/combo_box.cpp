@@ -85,7 +85,7 @@ void ParserFinished(GtkBuildable* buildable, GtkBuilder* builder) {
   }
 }
 
-void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
+void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
   auto* self = reinterpret_cast<TComboBox*>(object);
   switch (id) {
     case PROP_TAB_ORDER: self->tabOrder = g_value_get_int(value); break;
@@ -93,11 +93,11 @@ void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spe
     case PROP_ITEM_INDEX: SetItemIndex(self, g_value_get_int(value)); break;
     case PROP_TEXT: SetText(self, g_value_get_string(value)); break;
     case PROP_ITEM_HEIGHT: SetItemHeight(self, g_value_get_int(value)); break;
-    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
   }
 }
 
-void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
+void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
   auto* self = reinterpret_cast<TComboBox*>(object);
   switch (id) {
     case PROP_TAB_ORDER: g_value_set_int(value, self->tabOrder); break;
@@ -107,7 +107,7 @@ void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
       g_value_take_string(value, gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(self)));
       break;
     case PROP_ITEM_HEIGHT: g_value_set_int(value, self->itemHeight); break;
-    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
   }
 }
 

@@ -155,7 +155,7 @@ void Browse(GtkButton*, TFileNameEdit* self) {
   gtk_widget_destroy(dialog);
 }
 
-void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
+void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
   auto* self = reinterpret_cast<TFileNameEdit*>(object);
   switch (id) {
     case PROP_TAB_ORDER: self->tabOrder = g_value_get_int(value); break;
@@ -173,11 +173,11 @@ void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spe
       self->hideDirectories = g_value_get_boolean(value);
       ShowFileName(self);
       break;
-    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
   }
 }
 
-void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
+void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
   auto* self = reinterpret_cast<TFileNameEdit*>(object);
   switch (id) {
     case PROP_TAB_ORDER: g_value_set_int(value, self->tabOrder); break;
@@ -193,7 +193,7 @@ void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
     case PROP_MAX_LENGTH: g_value_set_int(value, gtk_entry_get_max_length(self->entry)); break;
     case PROP_FILTER_INDEX: g_value_set_int(value, 0); break;
     case PROP_HIDE_DIRECTORIES: g_value_set_boolean(value, self->hideDirectories); break;
-    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
   }
 }
 

@@ -20,7 +20,7 @@ void ApplyClientSize(TFormWindow* self) {
                               self->clientHeight > 0 ? self->clientHeight : -1);
 }
 
-void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
+void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
   auto* self = reinterpret_cast<TFormWindow*>(object);
   switch (id) {
     case PROP_LEFT:
@@ -44,11 +44,11 @@ void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spe
       gtk_window_set_resizable(GTK_WINDOW(self), self->borderStyle == bsSizeable);
       break;
     default:
-      G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+      G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
   }
 }
 
-void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
+void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
   auto* self = reinterpret_cast<TFormWindow*>(object);
   switch (id) {
     case PROP_LEFT: g_value_set_int(value, self->left); break;
@@ -56,7 +56,7 @@ void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
     case PROP_CLIENT_WIDTH: g_value_set_int(value, self->clientWidth); break;
     case PROP_CLIENT_HEIGHT: g_value_set_int(value, self->clientHeight); break;
     case PROP_BORDER_STYLE: g_value_set_enum(value, self->borderStyle); break;
-    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
   }
 }
 

@@ -53,9 +53,9 @@ gboolean DrawHint(GtkWidget* entry, GdkEventExpose* event, TFileNameEdit* self) 
   pango_layout_set_attributes(layout, attributes);
   pango_attr_list_unref(attributes);
 
-  int width = 0, height = 0, textWidth = 0, textHeight = 0;
-  gdk_drawable_get_size(textWindow, &width, &height);
-  pango_layout_get_pixel_size(layout, &textWidth, &textHeight);
+  int height = 0, textHeight = 0;
+  gdk_drawable_get_size(textWindow, nullptr, &height);
+  pango_layout_get_pixel_size(layout, nullptr, &textHeight);
   const GtkBorder* inner = gtk_entry_get_inner_border(GTK_ENTRY(entry));
 
   cairo_t* cr = gdk_cairo_create(textWindow);
@@ -92,7 +92,9 @@ void TypeIntoLocation(GtkWidget* dialog, const char* name) {
 const char* const kOfferedName = "t-file-name-edit-offered-name";
 
 gboolean TypeOfferedName(gpointer dialog) {
-  TypeIntoLocation(GTK_WIDGET(dialog), static_cast<const char*>(g_object_get_data(G_OBJECT(dialog), kOfferedName)));
+  if (gtk_widget_get_mapped(GTK_WIDGET(dialog))) {
+    TypeIntoLocation(GTK_WIDGET(dialog), static_cast<const char*>(g_object_get_data(G_OBJECT(dialog), kOfferedName)));
+  }
   g_object_unref(dialog);
   return FALSE;
 }

@@ -1,15 +1,46 @@
 #!/usr/bin/env bash
-# Takes the README's picture of the window on a private X server.
+# Takes the README's pictures on a private X server: the window, and what the
+# player draws in each mode on a test clip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh --screenshot
 cmake -S . -B build -DBUILD_TESTING=OFF
 cmake --build build -j "$(nproc)" --target project1
 mkdir -p docs
-xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24" bash -c '
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+ffmpeg -v error -y -f lavfi -i testsrc=duration=30:size=320x240:rate=10 -pix_fmt yuv420p "$work/test clip.avi"
+# The player's status line would clear the terminal picture after every frame.
+mkdir -p "$work/mplayer" && echo "quiet=yes" > "$work/mplayer/config"
+export WORK=$work MPLAYER_HOME=$work/mplayer
+
+xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24" bash -euo pipefail -c '
+  wait_for() { xdotool search --sync --all --onlyvisible "$@" | head -n 1; }
+  play() {  # play PROGRAM_PID MODE_KEYS...
+    local window; window=$(wait_for --pid "$1" --name "^Quorvane$"); shift
+    xdotool windowfocus --sync "$window"
+    xdotool mousemove --window "$window" 100 21 click 1 type -- "$WORK/test clip.avi"
+    [ $# -gt 0 ] && xdotool key "$@"
+    xdotool mousemove --window "$window" 263 53 click 1
+  }
+
   build/src/project1 & program=$!
-  window=$(xdotool search --sync --all --onlyvisible --pid "$program" --name "^Quorvane$" | head -n 1)
+  window=$(wait_for --pid "$program" --name "^Quorvane$")
   sleep 0.5
   /usr/bin/import -window "$window" docs/window.png
-  kill "$program"'
-echo "docs/window.png"
+  play "$program"
+  art=$(wait_for --name "^aa for X$")
+  sleep 2
+  /usr/bin/import -window "$art" docs/aa.png
+  pkill -P "$program" mplayer || true
+  kill "$program"
+
+  xterm -geometry 100x36+0+0 -fa Monospace -fs 8 -e build/src/project1 & terminal=$!
+  sleep 1
+  program=$(pgrep -n -f "^build/src/project1")
+  play "$program" Tab Down
+  sleep 3
+  /usr/bin/import -window "$(wait_for --pid "$terminal" --class xterm)" docs/caca.png
+  pkill -P "$program" mplayer || true
+  kill "$terminal"'
+ls docs/*.png

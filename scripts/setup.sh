@@ -6,8 +6,10 @@ set -euo pipefail
 
 packages=(build-essential cmake pkg-config libgtk2.0-dev libglib2.0-dev-bin mplayer)
 case "${1:-}" in
-  --test) packages+=(googletest libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils) ;;
-  --screenshot) packages+=(xvfb xauth xdotool imagemagick) ;;
+  --test)
+    packages+=(googletest libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils
+      xfonts-base ffmpeg tmux desktop-file-utils) ;;
+  --screenshot) packages+=(xvfb xauth xdotool imagemagick ffmpeg xfonts-base xterm) ;;
 esac
 
 missing=()

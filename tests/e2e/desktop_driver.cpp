@@ -1,0 +1,200 @@
+#include "desktop_driver.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "toolkit.h"
+
+// Last: Xlib defines macros such as None that clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+using namespace std::chrono_literals;
+
+std::string RunCommand(std::vector<std::string> command) {
+  std::vector<char*> argv;
+  for (auto& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  gchar* out = nullptr;
+  g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out, nullptr, nullptr,
+               nullptr);
+  std::string result = out ? out : "";
+  g_free(out);
+  return result;
+}
+
+std::string Xdotool(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "xdotool");
+  return RunCommand(arguments);
+}
+
+Program::Program(const std::string& executable, const std::string& output, std::vector<std::string> environment) {
+  pid_ = fork();
+  if (pid_ == 0) {
+    const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, STDOUT_FILENO);
+    close(fd);
+    for (auto& setting : environment) putenv(setting.data());
+    execl(executable.c_str(), executable.c_str(), nullptr);
+    _exit(127);
+  }
+}
+
+Program::~Program() {
+  if (pid_ > 0 && !status_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+std::optional<int> Program::Exited(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  do {
+    int status = 0;
+    if (!status_ && waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+    if (status_) break;
+    std::this_thread::sleep_for(20ms);
+  } while (std::chrono::steady_clock::now() < deadline);
+  if (status_ && WIFEXITED(*status_)) return WEXITSTATUS(*status_);
+  return std::nullopt;
+}
+
+bool Program::Running() {
+  Exited(0ms);
+  return !status_;
+}
+
+namespace {
+
+std::string VisibleWindows(pid_t pid, const std::string& title) {
+  if (pid == kAnyProcess) return Xdotool({"search", "--all", "--onlyvisible", "--name", title});
+  return Xdotool({"search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", title});
+}
+
+}  // namespace
+
+std::string WaitForWindow(pid_t pid, const std::string& title) {
+  std::string found;
+  WaitUntil([&] {
+    std::istringstream ids(VisibleWindows(pid, title));
+    ids >> found;
+    return !found.empty();
+  });
+  return found;
+}
+
+bool WindowGone(pid_t pid, const std::string& title) {
+  return WaitUntil([&] { return VisibleWindows(pid, title).empty(); });
+}
+
+void RequestClose(const std::string& window) {
+  Display* display = XOpenDisplay(nullptr);
+  XEvent event = {};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = std::stoul(window);
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+  XCloseDisplay(display);
+}
+
+std::vector<int> IconSizes(const std::string& window) {
+  const std::string property = RunCommand({"xprop", "-id", window, "_NET_WM_ICON"});
+  std::vector<int> sizes;
+  const std::regex icon("Icon \\((\\d+) x (\\d+)\\)");
+  for (auto it = std::sregex_iterator(property.begin(), property.end(), icon); it != std::sregex_iterator(); ++it) {
+    sizes.push_back(std::stoi((*it)[1]));
+  }
+  return sizes;
+}
+
+int LitPixels(const std::string& window) {
+  Display* display = XOpenDisplay(nullptr);
+  const ::Window id = std::stoul(window);
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display, id, &attributes);
+  XImage* image = XGetImage(display, id, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  int lit = 0;
+  for (int y = 0; image && y < image->height; ++y) {
+    for (int x = 0; x < image->width; ++x) {
+      if ((XGetPixel(image, x, y) & 0xffffff) != 0) ++lit;
+    }
+  }
+  if (image) XDestroyImage(image);
+  XCloseDisplay(display);
+  return lit;
+}
+
+std::vector<pid_t> ChildrenNamed(pid_t parent, const std::string& name) {
+  std::vector<pid_t> children;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = ReadFile(entry.path().string() + "/stat");
+    const auto open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 1));
+    std::string state, ppid;
+    rest >> state >> ppid;
+    if (stat.substr(open + 1, close - open - 1) == name && ppid == std::to_string(parent)) {
+      children.push_back(std::stoi(pid));
+    }
+  }
+  return children;
+}
+
+void DrivenProgramTest::SetUp() {
+  std::filesystem::create_directory(dir / "bin");
+  std::filesystem::create_directory(dir / "record");
+  // An X server may reset when its last client leaves, refusing the next one
+  // for a moment; this connection keeps it up between programs.
+  display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+}
+
+void DrivenProgramTest::TearDown() { XCloseDisplay(display); }
+
+void DrivenProgramTest::Start(const std::string& executable, std::vector<std::string> environment) {
+  environment.push_back("PATH=" + path);
+  environment.push_back("STAND_IN_RECORD=" + (dir / "record"));
+  program.emplace(executable, dir / "stdout", environment);
+  window = WaitForWindow(program->Pid(), "^Quorvane$");
+  ASSERT_FALSE(window.empty()) << "the window shows";
+}
+
+void DrivenProgramTest::ClickAt(int x, int y) {
+  Xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"});
+}
+
+void DrivenProgramTest::ClickPlay() { ClickAt(216 + 47, 40 + 13); }
+
+void DrivenProgramTest::Keys(const std::vector<std::string>& keys) {
+  std::vector<std::string> command{"key", "--delay", "30"};
+  command.insert(command.end(), keys.begin(), keys.end());
+  Xdotool(command);
+}
+
+void DrivenProgramTest::TypeFileAndPickColour(const std::string& file) {
+  Xdotool({"windowfocus", "--sync", window});
+  ClickAt(100, 21);
+  Xdotool({"type", "--delay", "10", "--", file});
+  Keys({"Tab", "Down"});
+}
+
+std::vector<PlayerRecord> DrivenProgramTest::Records(size_t atLeast) {
+  std::vector<PlayerRecord> records;
+  WaitUntil([&] { return (records = ReadPlayerRecords(dir / "record")).size() >= atLeast; });
+  return records;
+}
+
+std::string DrivenProgramTest::Output() { return ReadFile(dir / "stdout"); }

@@ -1,0 +1,84 @@
+#pragma once
+
+// Drives the built program on the X display of DISPLAY from outside, with
+// real input events from xdotool, as a user would.
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+using XDisplay = struct _XDisplay;
+
+// Runs a command and returns what it printed.
+std::string RunCommand(std::vector<std::string> command);
+std::string Xdotool(std::vector<std::string> arguments);
+
+// A program started with its standard output in a file; killed at the end
+// of the scope if still running.
+class Program {
+ public:
+  Program(const std::string& executable, const std::string& output, std::vector<std::string> environment);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  pid_t Pid() const { return pid_; }
+
+  // The exit status once the program has ended within the timeout.
+  std::optional<int> Exited(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  bool Running();
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+// A visible window of process pid (of any, for a window that names no
+// process) whose title matches the pattern, once it shows; empty when none
+// does in time.
+constexpr pid_t kAnyProcess = 0;
+std::string WaitForWindow(pid_t pid, const std::string& title);
+bool WindowGone(pid_t pid, const std::string& title);
+
+// What a window manager sends when the user closes a window.
+void RequestClose(const std::string& window);
+
+// The sizes of the pictures in a window's icon property.
+std::vector<int> IconSizes(const std::string& window);
+
+// Pixels of the window that are not black.
+int LitPixels(const std::string& window);
+
+// Processes whose parent is pid and whose program is name.
+std::vector<pid_t> ChildrenNamed(pid_t parent, const std::string& name);
+
+// Each test gets a fresh directory: bin/ (the PATH given to the program
+// unless a test sets another) and record/ for the stand-in player.
+class DrivenProgramTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  void Start(const std::string& executable = PROJECT1, std::vector<std::string> environment = {});
+
+  void ClickAt(int x, int y);
+  void ClickPlay();
+  void Keys(const std::vector<std::string>& keys);
+  // Types into the file entry and picks the second item of the selector.
+  void TypeFileAndPickColour(const std::string& file);
+
+  std::vector<PlayerRecord> Records(size_t atLeast);
+  std::string Output();
+
+  TempDir dir;
+  std::string path = dir / "bin";
+  XDisplay* display = nullptr;
+  std::optional<Program> program;
+  std::string window;
+};

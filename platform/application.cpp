@@ -1,6 +1,9 @@
 #include "application.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,6 +46,15 @@ void SetDefaultWindowIcon() {
   g_list_free_full(pictures, g_object_unref);
 }
 
+// A standard descriptor the program was started without would be taken by the
+// next file it opens, the X connection say, and handed to every child as if
+// it were a standard stream.
+void OpenMissingStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+  }
+}
+
 [[noreturn]] void EndProgramNow() {
   std::fflush(nullptr);
   _exit(0);
@@ -56,6 +68,7 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize(int& argc, char**& argv) {
+  OpenMissingStandardStreams();
   gtk_init(&argc, &argv);
   title_ = ApplicationTitleFromPath(argc > 0 ? argv[0] : "");
   SetDefaultWindowIcon();

@@ -36,9 +36,11 @@ std::string Xdotool(std::vector<std::string> arguments) {
   return RunCommand(arguments);
 }
 
-Program::Program(const std::string& executable, const std::string& output, std::vector<std::string> environment) {
+Program::Program(const std::string& executable, const std::string& output, std::vector<std::string> environment,
+                 bool closeStandardInput) {
   pid_ = fork();
   if (pid_ == 0) {
+    if (closeStandardInput) close(STDIN_FILENO);
     const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd, STDOUT_FILENO);
     close(fd);
@@ -164,10 +166,11 @@ void DrivenProgramTest::SetUp() {
 
 void DrivenProgramTest::TearDown() { XCloseDisplay(display); }
 
-void DrivenProgramTest::Start(const std::string& executable, std::vector<std::string> environment) {
+void DrivenProgramTest::Start(const std::string& executable, std::vector<std::string> environment,
+                              bool closeStandardInput) {
   environment.push_back("PATH=" + path);
   environment.push_back("STAND_IN_RECORD=" + (dir / "record"));
-  program.emplace(executable, dir / "stdout", environment);
+  program.emplace(executable, dir / "stdout", environment, closeStandardInput);
   window = WaitForWindow(program->Pid(), "^Quorvane$");
   ASSERT_FALSE(window.empty()) << "the window shows";
 }

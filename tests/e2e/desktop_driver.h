@@ -23,7 +23,9 @@ std::string Xdotool(std::vector<std::string> arguments);
 // of the scope if still running.
 class Program {
  public:
-  Program(const std::string& executable, const std::string& output, std::vector<std::string> environment);
+  static constexpr bool kCloseStandardInput = true;
+  Program(const std::string& executable, const std::string& output, std::vector<std::string> environment,
+          bool closeStandardInput = false);
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -65,7 +67,8 @@ class DrivenProgramTest : public testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  void Start(const std::string& executable = PROJECT1, std::vector<std::string> environment = {});
+  void Start(const std::string& executable = PROJECT1, std::vector<std::string> environment = {},
+             bool closeStandardInput = false);
 
   void ClickAt(int x, int y);
   void ClickPlay();

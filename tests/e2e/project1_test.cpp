@@ -33,6 +33,16 @@ TEST_F(Project1Test, PlayStartsThePlayerOnTheTypedFileInTheChosenMode) {
   EXPECT_TRUE(program->Running());
 }
 
+TEST_F(Project1Test, StartedWithoutStandardInputThePlayerStillGetsOnlyStandardStreams) {
+  InstallStandInPlayer(dir / "bin");
+  Start(PROJECT1, {}, Program::kCloseStandardInput);
+  ClickPlay();
+  const auto records = Records(1);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].openFds, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(records[0].fdTargets.at(0), "/dev/null") << "not the program's X connection";
+}
+
 TEST_F(Project1Test, MissingPlayerIsReportedAndOkKeepsTheWindowAsItWas) {
   Start();
   const std::string file = dir / "clip.avi";

@@ -1,7 +1,7 @@
 // Stands in for the media player in tests: records what it was started with
 // into $STAND_IN_RECORD/<pid>, then lingers $STAND_IN_SECONDS seconds if set.
 //   <pid>.args    the argument vector, each element followed by a NUL byte
-//   <pid>.fds     the open descriptors, one per line
+//   <pid>.fds     the open descriptors, one per line: number and target
 //   <pid>.status  its parent, blocked and ignored signals (from /proc)
 #include <dirent.h>
 #include <unistd.h>
@@ -28,7 +28,10 @@ std::string OpenDescriptors() {
   const int own = dirfd(fds);
   while (dirent* entry = readdir(fds)) {
     if (entry->d_name[0] == '.' || std::atoi(entry->d_name) == own) continue;
-    out << entry->d_name << '\n';
+    char target[4096] = {};
+    const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+    if (readlink(link.c_str(), target, sizeof target - 1) < 0) target[0] = '?';
+    out << entry->d_name << ' ' << target << '\n';
   }
   closedir(fds);
   return out.str();

@@ -88,7 +88,11 @@ std::vector<PlayerRecord> ReadPlayerRecords(const std::string& recordDirectory) 
       start = end + 1;
     }
     std::istringstream fds(ReadFile(stem + ".fds"));
-    for (int fd; fds >> fd;) record.openFds.push_back(fd);
+    int fd = 0;
+    for (std::string target; fds >> fd >> target;) {
+      record.openFds.push_back(fd);
+      record.fdTargets[fd] = target;
+    }
     const std::string status = ReadFile(stem + ".status");
     record.parent = std::stoi(StatusField(status, "PPid"));
     record.blockedSignals = StatusField(status, "SigBlk");

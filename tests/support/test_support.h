@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@ struct PlayerRecord {
   pid_t pid = 0;
   std::vector<std::string> args;
   std::vector<int> openFds;
+  std::map<int, std::string> fdTargets;
   pid_t parent = 0;
   std::string blockedSignals;
   std::string ignoredSignals;

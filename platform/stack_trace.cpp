@@ -4,14 +4,18 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 
+#include <algorithm>
 #include <cstdlib>
 
-[[gnu::noinline]] StackTrace CaptureStackTrace(int skip) {
+StackTrace CaptureStackTrace(void* from) {
   void* frames[64];
   const int count = backtrace(frames, 64);
-  const int first = 1 + skip;
-  if (count <= first) return {};
-  return StackTrace(frames + first, frames + count);
+  StackTrace trace(frames, frames + count);
+  // How many frames lie above the caller's depends on the build (a sanitizer
+  // adds one), so the caller names where its part begins.
+  const auto start = std::find(trace.begin(), trace.end(), from);
+  if (start != trace.end()) trace.erase(trace.begin(), start);
+  return trace;
 }
 
 // One line per frame: address, function and offset where the symbol is known

@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <vector>
 
-// Return addresses of the calling thread, innermost first, without the frame of
-// CaptureStackTrace itself and the skip frames below it.
+// Return addresses of the calling thread, innermost first.
 using StackTrace = std::vector<void*>;
 
-StackTrace CaptureStackTrace(int skip = 0);
+// The whole stack, or, given one of its return addresses, the part from that
+// frame outwards.
+StackTrace CaptureStackTrace(void* from = nullptr);
 void WriteStackTrace(std::FILE* out, const StackTrace& trace);

@@ -1,6 +1,7 @@
 #include "file_name_edit.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "gobject_ptr.h"
@@ -34,10 +35,40 @@ void ShowFileName(TFileNameEdit* self) {
   self->settingText = FALSE;
 }
 
+// GTK 2's entry holds at most this many characters and drops whatever part
+// of an insertion does not fit.
+constexpr glong kEntryCapacity = GTK_ENTRY_BUFFER_MAX_SIZE - 1;
+
+// Keeps aside the whole name an insertion makes when the entry cannot hold it,
+// with the text the entry will show instead.
+void KeepOverlongInsertion(GtkEditable* editable, const gchar* text, gint length, gint* position,
+                           TFileNameEdit* self) {
+  g_clear_pointer(&self->overlongName, g_free);
+  g_clear_pointer(&self->overlongShown, g_free);
+  if (self->settingText) return;
+  const char* current = gtk_entry_get_text(GTK_ENTRY(editable));
+  const gsize bytes = length < 0 ? strlen(text) : length;
+  const glong room = kEntryCapacity - g_utf8_strlen(current, -1);
+  if (g_utf8_strlen(text, bytes) <= room) return;
+  const char* at = g_utf8_offset_to_pointer(current, *position);
+  const char* fitting = room > 0 ? g_utf8_offset_to_pointer(text, room) : text;
+  std::string whole(current, at), shown(current, at);
+  whole.append(text, bytes).append(at);
+  shown.append(text, fitting).append(at);
+  self->overlongName = g_strdup(whole.c_str());
+  self->overlongShown = g_strdup(shown.c_str());
+}
+
 void OnTextChanged(GtkEditable* editable, TFileNameEdit* self) {
   if (self->settingText) return;
+  const char* text = gtk_entry_get_text(GTK_ENTRY(editable));
   g_free(self->fileName);
-  self->fileName = g_strdup(gtk_entry_get_text(GTK_ENTRY(editable)));
+  if (self->overlongName && g_strcmp0(text, self->overlongShown) == 0) {
+    self->fileName = g_steal_pointer(&self->overlongName);
+    g_clear_pointer(&self->overlongShown, g_free);
+  } else {
+    self->fileName = g_strdup(text);
+  }
 }
 
 // GTK 2 has no placeholder text, so the hint is drawn over the empty entry.
@@ -202,6 +233,8 @@ void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
 void Finalize(GObject* object) {
   auto* self = reinterpret_cast<TFileNameEdit*>(object);
   g_free(self->fileName);
+  g_free(self->overlongName);
+  g_free(self->overlongShown);
   g_free(self->textHint);
   parentClass->finalize(object);
 }
@@ -217,6 +250,7 @@ void InstanceInit(GTypeInstance* instance, gpointer) {
   gtk_widget_set_can_focus(GTK_WIDGET(self->button), FALSE);
   gtk_box_pack_start(GTK_BOX(self), GTK_WIDGET(self->entry), TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(self), GTK_WIDGET(self->button), FALSE, FALSE, 0);
+  g_signal_connect(self->entry, "insert-text", G_CALLBACK(KeepOverlongInsertion), self);
   g_signal_connect(self->entry, "changed", G_CALLBACK(OnTextChanged), self);
   g_signal_connect_after(self->entry, "expose-event", G_CALLBACK(DrawHint), self);
   g_signal_connect(self->button, "clicked", G_CALLBACK(Browse), self);

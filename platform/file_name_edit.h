@@ -8,13 +8,16 @@
 // descriptions. Its file name follows every change of the text, and the browse
 // button sets both from the standard Open dialog. The file name is kept as
 // bytes, so a picked name that is not UTF-8 survives; the text shows its
-// display form. While the text is empty and the entry lacks the focus, the
-// "text-hint" is drawn in it.
+// display form. The file name has no length limit, although GTK 2's entry
+// shows at most 65534 characters of it. While the text is empty and the entry
+// lacks the focus, the "text-hint" is drawn in it.
 struct TFileNameEdit {
   GtkHBox parent;
   GtkEntry* entry;
   GtkButton* button;
   gchar* fileName;
+  gchar* overlongName;
+  gchar* overlongShown;
   gchar* textHint;
   int tabOrder;
   gboolean hideDirectories;

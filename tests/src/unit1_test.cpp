@@ -155,6 +155,13 @@ TEST_F(MainWindowTest, PlayStartsThePlayerOnWhatTheWindowHolds) {
       {1, "/videos/with spaces.avi", {"mplayer", "-vo", "caca", "/videos/with spaces.avi"}},
       {1, "", {"mplayer", "-vo", "caca", ""}},
       {0, "-clip.avi", {"mplayer", "-vo", "aa", "./-clip.avi"}},
+      {0, "-", {"mplayer", "-vo", "aa", "-"}},
+      {0, "two\nlines\tand a tab", {"mplayer", "-vo", "aa", "two\nlines\tand a tab"}},
+      {0, "  padded  ", {"mplayer", "-vo", "aa", "  padded  "}},
+      {0, "~/clip.avi", {"mplayer", "-vo", "aa", "~/clip.avi"}},
+      {0, "$HOME/clip.avi", {"mplayer", "-vo", "aa", "$HOME/clip.avi"}},
+      {0, "it's \"quoted\".avi", {"mplayer", "-vo", "aa", "it's \"quoted\".avi"}},
+      {0, "*.avi; rm -rf ~", {"mplayer", "-vo", "aa", "*.avi; rm -rf ~"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -167,6 +174,76 @@ TEST_F(MainWindowTest, PlayStartsThePlayerOnWhatTheWindowHolds) {
     EXPECT_STREQ(gtk_entry_get_text(Entry()), c.text.c_str()) << "the window is left as it was";
   }
   WaitUntil([] { return ChildProcesses() == 0; });
+}
+
+// Pastes text into the entry the way the keyboard shortcut does.
+void Paste(GtkEntry* entry, const std::string& text) {
+  GtkClipboard* clipboard = gtk_widget_get_clipboard(GTK_WIDGET(entry), GDK_SELECTION_CLIPBOARD);
+  gtk_clipboard_set_text(clipboard, text.data(), static_cast<gint>(text.size()));
+  gtk_widget_grab_focus(GTK_WIDGET(entry));
+  g_signal_emit_by_name(entry, "paste-clipboard");
+  WaitUntil([&] { return gtk_entry_get_text_length(entry) > 0; });
+}
+
+TEST_F(MainWindowTest, LongNamesArePlayedWholeOrReportedNeverCut) {
+  // Longer than the entry can show, shorter than one argument may be.
+  const std::string longName = "/videos/" + std::string(100 * 1024, 'a') + ".avi";
+  Paste(Entry(), longName);
+  EXPECT_TRUE(form.FileNameEdit1->FileName() == longName) << form.FileNameEdit1->FileName().size() << " bytes";
+  gtk_button_clicked(GTK_BUTTON(form.Button1));
+  const auto played = PlayedArgs(1);
+  ASSERT_EQ(played.size(), 1u);
+  EXPECT_TRUE(played[0].back() == longName) << played[0].back().size() << " bytes";
+
+  // Past the system's limit for one argument.
+  const std::string tooLong = "/videos/" + std::string(200 * 1024, 'b') + ".avi";
+  gtk_entry_set_text(Entry(), "");
+  Paste(Entry(), tooLong);
+  EXPECT_TRUE(form.FileNameEdit1->FileName() == tooLong) << form.FileNameEdit1->FileName().size() << " bytes";
+  std::string shown;
+  WhenWindowAppears answer(GTK_TYPE_MESSAGE_DIALOG, [&](GtkWindow* dialog) {
+    gchar* text = nullptr;
+    g_object_get(dialog, "text", &text, nullptr);
+    shown = text;
+    g_free(text);
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  });
+  testing::internal::CaptureStdout();
+  gtk_button_clicked(GTK_BUTTON(form.Button1));
+  testing::internal::GetCapturedStdout();
+  EXPECT_THAT(shown, testing::StartsWith("Failed to execute \"" + (dir / "bin/mplayer") + "\": Argument list too long.\n\n"));
+  EXPECT_TRUE(form.FileNameEdit1->FileName() == tooLong) << "the window is left as it was";
+
+  // An edit of the shown text is what the name becomes.
+  gtk_entry_set_text(Entry(), "short.avi");
+  EXPECT_EQ(form.FileNameEdit1->FileName(), "short.avi");
+  WaitUntil([] { return ChildProcesses() == 0; });
+}
+
+TEST_F(MainWindowTest, RepeatedPlaysAndFailuresLeaveNothingBehind) {
+  const auto openDescriptors = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+  };
+  const auto descriptorsBefore = openDescriptors();
+  for (int i = 0; i < 1000; ++i) gtk_button_clicked(GTK_BUTTON(form.Button1));
+  EXPECT_EQ(PlayedArgs(1000).size(), 1000u);
+  EXPECT_TRUE(WaitUntil([] { return ChildProcesses() == 0; })) << "every player was reaped";
+
+  std::filesystem::remove(dir / "bin/mplayer");
+  int dialogs = 0;
+  WhenWindowAppears answer(GTK_TYPE_MESSAGE_DIALOG, [&](GtkWindow* dialog) {
+    ++dialogs;
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  });
+  testing::internal::CaptureStdout();
+  for (int i = 0; i < 3; ++i) {
+    gtk_button_clicked(GTK_BUTTON(form.Button1));
+    RunEventsFor(std::chrono::milliseconds(50));
+  }
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(dialogs, 3);
+  EXPECT_EQ(openDescriptors(), descriptorsBefore);
+  EXPECT_EQ(ChildProcesses(), 0);
 }
 
 TEST_F(MainWindowTest, TwoClicksStartTwoPlayersSideBySide) {

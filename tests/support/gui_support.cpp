@@ -8,6 +8,11 @@ namespace {
 struct PendingAnswer {
   GType type;
   std::function<void(GtkWindow*)> answer;
+  GtkWindow* answered = nullptr;  // weak: cleared when that window is gone
+
+  ~PendingAnswer() {
+    if (answered) g_object_remove_weak_pointer(G_OBJECT(answered), reinterpret_cast<gpointer*>(&answered));
+  }
 };
 
 GtkWindow* VisibleWindowOf(GType type) {
@@ -39,9 +44,14 @@ WhenWindowAppears::WhenWindowAppears(GType type, std::function<void(GtkWindow*)>
       [](gpointer data) -> gboolean {
         auto* pending = static_cast<PendingAnswer*>(data);
         GtkWindow* window = VisibleWindowOf(pending->type);
-        if (!window) return TRUE;
+        if (!window || window == pending->answered) return TRUE;
+        if (pending->answered) {
+          g_object_remove_weak_pointer(G_OBJECT(pending->answered), reinterpret_cast<gpointer*>(&pending->answered));
+        }
+        pending->answered = window;
+        g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&pending->answered));
         pending->answer(window);
-        return FALSE;
+        return TRUE;
       },
       new PendingAnswer{type, std::move(answer)}, [](gpointer data) { delete static_cast<PendingAnswer*>(data); });
 }

@@ -7,7 +7,7 @@
 
 #include "toolkit.h"
 
-// Runs answer on the first visible top-level window of the given type once it
+// Runs answer on each visible top-level window of the given type once it
 // appears (a dialog run by the code under test), while that code blocks.
 // Stops watching at the end of the scope.
 class WhenWindowAppears {

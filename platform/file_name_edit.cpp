@@ -1,5 +1,6 @@
 #include "file_name_edit.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -106,21 +107,33 @@ void CollectWidgets(GtkWidget* widget, std::vector<GtkWidget*>& widgets) {
   g_list_free(children);
 }
 
-// Types name into the chooser's location field, the way its "location-popup"
-// key binding does.
-void TypeIntoLocation(GtkWidget* dialog, const char* name) {
+// The part of the Open dialog that takes its location key bindings.
+GtkWidget* LocationTarget(GtkWidget* dialog) {
   std::vector<GtkWidget*> widgets;
   CollectWidgets(dialog, widgets);
   for (GtkWidget* widget : widgets) {
-    if (g_signal_lookup("location-popup", G_OBJECT_TYPE(widget))) {
-      g_signal_emit_by_name(widget, "location-popup", name);
-      return;
-    }
+    if (g_signal_lookup("location-popup", G_OBJECT_TYPE(widget))) return widget;
   }
+  return nullptr;
+}
+
+bool ShowsLocationField(GtkWidget* dialog) {
+  std::vector<GtkWidget*> widgets;
+  CollectWidgets(dialog, widgets);
+  return std::any_of(widgets.begin(), widgets.end(),
+                     [](GtkWidget* widget) { return GTK_IS_ENTRY(widget) && gtk_widget_get_visible(widget); });
+}
+
+// Types name into the chooser's location field, the way its "location-popup"
+// key binding does.
+void TypeIntoLocation(GtkWidget* dialog, const char* name) {
+  if (GtkWidget* target = LocationTarget(dialog)) g_signal_emit_by_name(target, "location-popup", name);
 }
 
 // The name to type, kept on the dialog until the dialog is gone.
 const char* const kOfferedName = "t-file-name-edit-offered-name";
+// Set when typing the name switched the dialog to its location field.
+const char* const kRestorePathBar = "t-file-name-edit-restore-path-bar";
 
 gboolean TypeOfferedName(gpointer dialog) {
   if (gtk_widget_get_mapped(GTK_WIDGET(dialog))) {
@@ -142,6 +155,7 @@ void OnFileListLoaded(GObject* fileList, GParamSpec*, gpointer dialog) {
 // The chooser restores its saved location mode when it maps, so the name is
 // typed in only after that.
 void OnDialogMapped(GtkWidget* dialog) {
+  if (!ShowsLocationField(dialog)) g_object_set_data(G_OBJECT(dialog), kRestorePathBar, GINT_TO_POINTER(TRUE));
   TypeIntoLocation(dialog, static_cast<const char*>(g_object_get_data(G_OBJECT(dialog), kOfferedName)));
   std::vector<GtkWidget*> widgets;
   CollectWidgets(dialog, widgets);
@@ -184,6 +198,15 @@ void Browse(GtkButton*, TFileNameEdit* self) {
   if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
     GCharPtr chosen(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
     if (chosen) self->SetFileName(chosen.get());
+  }
+  // The chooser remembers its mode for the next time; leave it as the user
+  // had it. Its location field shows names as text, which loses the bytes of
+  // a name that is not UTF-8.
+  if (g_object_get_data(G_OBJECT(dialog), kRestorePathBar)) {
+    // The binding hides the field only once the field has the focus.
+    for (int press = 0; press < 2 && ShowsLocationField(dialog); ++press) {
+      g_signal_emit_by_name(LocationTarget(dialog), "location-toggle-popup");
+    }
   }
   gtk_widget_destroy(dialog);
 }

@@ -65,6 +65,8 @@ int InkInEntry(GtkEntry* entry) {
 class MainWindowTest : public testing::Test {
  protected:
   void SetUp() override {
+    // The Open dialog's remembered settings must not carry from test to test.
+    std::filesystem::remove(std::string(g_get_home_dir()) + "/.config/gtk-2.0/gtkfilechooser.ini");
     std::filesystem::create_directory(dir / "bin");
     std::filesystem::create_directory(dir / "record");
     InstallStandInPlayer(dir / "bin");
@@ -274,6 +276,8 @@ void CollectTyped(GtkWidget* widget, std::vector<std::string>& typed) {
 OpenDialogRun Browse(TFileNameEdit* edit, std::function<void(GtkFileChooser*)> answer) {
   OpenDialogRun run;
   WhenWindowAppears watch(GTK_TYPE_FILE_CHOOSER_DIALOG, [&](GtkWindow* dialog) {
+    // There is no window manager to give the dialog the input focus.
+    gdk_window_focus(gtk_widget_get_window(GTK_WIDGET(dialog)), GDK_CURRENT_TIME);
     // The folder loads after the dialog shows; give it time to settle.
     RunEventsFor(std::chrono::milliseconds(300));
     gchar* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog));
@@ -286,28 +290,60 @@ OpenDialogRun Browse(TFileNameEdit* edit, std::function<void(GtkFileChooser*)> a
   return run;
 }
 
+// Picks path in the Open dialog once its folder has loaded, and accepts it.
+void PickAndAccept(GtkFileChooser* chooser, const std::string& path) {
+  gtk_file_chooser_select_filename(chooser, path.c_str());
+  WaitUntil([&] {
+    gchar* chosen = gtk_file_chooser_get_filename(chooser);
+    const bool done = chosen && path == chosen;
+    g_free(chosen);
+    return done;
+  });
+  gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+}
+
 TEST_F(MainWindowTest, BrowsePutsThePickedFileIntoTheEntryAndCancelKeepsIt) {
   const std::string picked = dir / "a clip with spaces.avi";
   WriteFile(picked, "");
+  WriteFile(dir / "other.avi", "");
   gtk_entry_set_text(Entry(), (dir / "other.avi").c_str());
 
+  std::string preselected;
   const auto opened = Browse(form.FileNameEdit1, [&](GtkFileChooser* chooser) {
-    gtk_file_chooser_select_filename(chooser, picked.c_str());
-    WaitUntil([&] {
-      gchar* chosen = gtk_file_chooser_get_filename(chooser);
-      const bool done = chosen && picked == chosen;
-      g_free(chosen);
-      return done;
-    });
-    gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+    gchar* current = gtk_file_chooser_get_filename(chooser);
+    preselected = current ? current : "";
+    g_free(current);
+    PickAndAccept(chooser, picked);
   });
   EXPECT_EQ(opened.folder, dir.Path()) << "opens where the current file is";
-  EXPECT_THAT(opened.typed, testing::Each(testing::IsEmpty())) << "and types nothing";
+  EXPECT_EQ(preselected, dir / "other.avi") << "with the current file selected";
   EXPECT_EQ(gtk_entry_get_text(Entry()), picked);
   EXPECT_EQ(form.FileNameEdit1->FileName(), picked);
 
   Browse(form.FileNameEdit1, [](GtkFileChooser* chooser) { gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL); });
   EXPECT_EQ(gtk_entry_get_text(Entry()), picked);
+}
+
+TEST_F(MainWindowTest, AFileNameThatIsNotUtf8IsPlayedByteForByte) {
+  const std::string latin1 = dir / "caf\xe9 cr\xe8me.avi";
+  WriteFile(latin1, "");
+  Browse(form.FileNameEdit1, [&](GtkFileChooser* chooser) { PickAndAccept(chooser, latin1); });
+
+  EXPECT_EQ(form.FileNameEdit1->FileName(), latin1);
+  const std::string shown = gtk_entry_get_text(Entry());
+  EXPECT_TRUE(g_utf8_validate(shown.c_str(), -1, nullptr)) << "the entry shows a display form";
+  EXPECT_THAT(shown, testing::EndsWith(" cr\xef\xbf\xbdme.avi"));
+
+  gtk_button_clicked(GTK_BUTTON(form.Button1));
+  const auto played = PlayedArgs(1);
+  ASSERT_EQ(played.size(), 1u);
+  EXPECT_EQ(played[0].back(), latin1);
+
+  // Editing the shown text makes the name what was typed.
+  gint start = 0;
+  gtk_editable_insert_text(GTK_EDITABLE(Entry()), "x", 1, &start);
+  EXPECT_EQ(form.FileNameEdit1->FileName(), "x" + shown);
+  WaitUntil([] { return ChildProcesses() == 0; });
 }
 
 TEST_F(MainWindowTest, BrowseOffersOnlyTheNameWhenItsFolderIsMissing) {
@@ -317,6 +353,13 @@ TEST_F(MainWindowTest, BrowseOffersOnlyTheNameWhenItsFolderIsMissing) {
   });
   EXPECT_EQ(opened.typed, std::vector<std::string>{"clip.avi"});
   EXPECT_STREQ(gtk_entry_get_text(Entry()), "/no/such/folder/clip.avi");
+
+  // The next dialog opens as the user left it, without the location field.
+  gtk_entry_set_text(Entry(), "");
+  EXPECT_EQ(Browse(form.FileNameEdit1, [](GtkFileChooser* chooser) {
+              gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+            }).typed,
+            std::vector<std::string>{});
 }
 
 }  // namespace

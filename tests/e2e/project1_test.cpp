@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -41,6 +42,24 @@ TEST_F(Project1Test, StartedWithoutStandardInputThePlayerStillGetsOnlyStandardSt
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].openFds, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(records[0].fdTargets.at(0), "/dev/null") << "not the program's X connection";
+}
+
+TEST_F(Project1Test, PressingPlayAsFastAsInputAllowsStartsOnePlayerPerPress) {
+  InstallStandInPlayer(dir / "bin");
+  Start();
+  Xdotool({"mousemove", "--window", window, "263", "53", "click", "--repeat", "200", "--delay", "1", "1"});
+  EXPECT_EQ(Records(200).size(), 200u);
+
+  // The window still answers at once, and every player was reaped.
+  TypeFileAndPickColour("after.avi");
+  ClickPlay();
+  const auto records = Records(201);
+  ASSERT_EQ(records.size(), 201u);
+  EXPECT_EQ(std::count_if(records.begin(), records.end(),
+                          [](const PlayerRecord& r) { return r.args.back() == "after.avi" && r.args[2] == "caca"; }),
+            1);
+  EXPECT_TRUE(WaitUntil([&] { return ChildrenNamed(program->Pid(), "mplayer").empty(); }))
+      << "no player is left unreaped";
 }
 
 TEST_F(Project1Test, MissingPlayerIsReportedAndOkKeepsTheWindowAsItWas) {

@@ -58,6 +58,22 @@ TEST_F(ExeSearchTest, FindsTheFirstDirectoryHoldingAnEntryOfThatName) {
   }
 }
 
+// Becomes a user who may not look into the first directory, and exits 0 only
+// when the search passes over it to the next.
+[[noreturn]] void SearchAsUserWhoCannotReadTheFirstDirectory(const std::string& locked, const std::string& open) {
+  if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+  _exit(ExeSearch("mplayer", (locked + ":" + open).c_str()) == open + "/mplayer" ? 0 : 1);
+}
+
+TEST_F(ExeSearchTest, ADirectoryThatCannotBeSearchedIsPassedOver) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to take on a user the directory shuts out";
+  std::filesystem::create_directory(Dir("locked"));
+  WriteFile(Dir("locked") + "/mplayer", "#!/bin/sh\n", 0755);
+  chmod(Dir("locked").c_str(), 0700);
+  chmod(dir.Path().c_str(), 0755);
+  EXPECT_EXIT(SearchAsUserWhoCannotReadTheFirstDirectory(Dir("locked"), Dir("player")), testing::ExitedWithCode(0), "");
+}
+
 TEST_F(ExeSearchTest, RelativeDirectoriesAreTakenFromTheWorkingDirectory) {
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir.Path());
@@ -207,6 +223,41 @@ TEST_F(ProcessTest, LocatedPlayerThatCannotRunIsReported) {
     std::filesystem::remove_all(located);
     c.make();
     ExpectNoChildAndFailure(c.parameters, "Failed to execute \"" + located + "\": " + c.reason);
+  }
+}
+
+TEST_F(ProcessTest, TheFirstEntryOnPathIsRunEvenWhenALaterOneWould) {
+  for (const char* name : {"player", "plain", "folder", "script", "dangling", "empty"}) {
+    std::filesystem::create_directory(dir / name);
+  }
+  InstallStandInPlayer(dir / "player");
+  WriteFile(dir / "plain/mplayer", "#!/bin/sh\n", 0644);
+  std::filesystem::create_directory(dir / "folder/mplayer");
+  WriteFile(dir / "script/mplayer", "#!/nonexistent/interpreter\n", 0755);
+  std::filesystem::create_symlink(dir / "nowhere", dir / "dangling/mplayer");
+  const auto failure = [&](const char* name, const char* reason) {
+    return "Failed to execute \"" + (dir / name) + "/mplayer\": " + reason;
+  };
+  const struct {
+    std::string path;
+    std::string failure;  // empty: the stand-in starts (last, as it leaves a record)
+  } cases[] = {
+      {"::", "Executable not found: \"mplayer\""},
+      {dir / "plain" + ":" + dir / "player", failure("plain", "Permission denied")},
+      {dir / "folder" + ":" + dir / "player", failure("folder", "Permission denied")},
+      {dir / "script" + ":" + dir / "player", failure("script", "No such file or directory")},
+      {dir / "dangling" + ":" + dir / "player", failure("dangling", "No such file or directory")},
+      {dir / "empty" + "::" + dir / "player", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    ScopedEnv searched("PATH", c.path);
+    if (c.failure.empty()) {
+      const pid_t pid = Start({"-vo", "aa", "x"});
+      EXPECT_TRUE(WaitForRecords(1).count(pid));
+    } else {
+      ExpectNoChildAndFailure({"-vo", "aa", "x"}, c.failure);
+    }
   }
 }
 

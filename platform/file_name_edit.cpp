@@ -219,6 +219,8 @@ void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* psp
     case PROP_TEXT_HINT:
       g_free(self->textHint);
       self->textHint = g_value_dup_string(value);
+      // What the hint tells a sighted user, the entry's name tells a screen reader.
+      atk_object_set_name(gtk_widget_get_accessible(GTK_WIDGET(self->entry)), self->textHint ? self->textHint : "");
       gtk_widget_queue_draw(GTK_WIDGET(self->entry));
       break;
     case PROP_BUTTON_WIDTH: gtk_widget_set_size_request(GTK_WIDGET(self->button), g_value_get_int(value), -1); break;
@@ -271,6 +273,11 @@ void InstanceInit(GTypeInstance* instance, gpointer) {
   gtk_button_set_image(self->button, gtk_image_new_from_stock(GTK_STOCK_OPEN, GTK_ICON_SIZE_MENU));
   // The control is one stop in the tab order: its entry.
   gtk_widget_set_can_focus(GTK_WIDGET(self->button), FALSE);
+  // A file dropped on the entry goes to the form, which takes its path,
+  // rather than into the text as a URI.
+  gtk_drag_dest_unset(GTK_WIDGET(self->entry));
+  // The button shows only a picture; a screen reader needs its name.
+  atk_object_set_name(gtk_widget_get_accessible(GTK_WIDGET(self->button)), "Browse");
   gtk_box_pack_start(GTK_BOX(self), GTK_WIDGET(self->entry), TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(self), GTK_WIDGET(self->button), FALSE, FALSE, 0);
   g_signal_connect(self->entry, "insert-text", G_CALLBACK(KeepOverlongInsertion), self);

@@ -30,25 +30,42 @@ std::string ResourceName(std::string_view className) {
 
 // C++ exceptions must not unwind through GTK's C frames: whatever a handler
 // raises ends here and goes to the application's one error handler.
-void NotifyTrampoline(GObject* sender, gpointer handler) {
+template <class Call>
+void Guarded(Call call) {
   try {
-    (*static_cast<TNotifyEvent*>(handler))(sender);
+    call();
   } catch (...) {
     Application.HandleException(std::current_exception());
   }
 }
 
+void NotifyTrampoline(GObject* sender, gpointer handler) {
+  Guarded([&] { (*static_cast<TNotifyEvent*>(handler))(sender); });
+}
+
+void DropFilesTrampoline(GObject* sender, gchar** files, gpointer handler) {
+  Guarded([&] { (*static_cast<TDropFilesEvent*>(handler))(sender, std::vector<std::string>(files, files + g_strv_length(files))); });
+}
+
 struct Binding {
-  std::map<std::string, TNotifyEvent>* handlers;
+  std::map<std::string, TEventHandler>* handlers;
   std::string errors;
 };
 
-bool TakesNoArguments(GObject* object, const char* signal) {
+// The trampoline that calls handler for signal, or null when the handler's
+// kind does not fit the signal's arguments.
+GCallback TrampolineFor(GObject* object, const char* signal, const TEventHandler& handler) {
   const guint id = g_signal_lookup(signal, G_OBJECT_TYPE(object));
-  if (!id) return false;
+  if (!id) return nullptr;
   GSignalQuery query;
   g_signal_query(id, &query);
-  return query.n_params == 0 && (query.return_type & ~G_SIGNAL_TYPE_STATIC_SCOPE) == G_TYPE_NONE;
+  if ((query.return_type & ~G_SIGNAL_TYPE_STATIC_SCOPE) != G_TYPE_NONE) return nullptr;
+  if (query.n_params == 0 && std::holds_alternative<TNotifyEvent>(handler)) return G_CALLBACK(NotifyTrampoline);
+  if (query.n_params == 1 && (query.param_types[0] & ~G_SIGNAL_TYPE_STATIC_SCOPE) == G_TYPE_STRV &&
+      std::holds_alternative<TDropFilesEvent>(handler)) {
+    return G_CALLBACK(DropFilesTrampoline);
+  }
+  return nullptr;
 }
 
 void ConnectHandler(GtkBuilder*, GObject* object, const gchar* signal, const gchar* handlerName, GObject*,
@@ -57,10 +74,11 @@ void ConnectHandler(GtkBuilder*, GObject* object, const gchar* signal, const gch
   auto handler = binding->handlers->find(handlerName);
   if (handler == binding->handlers->end()) {
     binding->errors += std::string(" handler \"") + handlerName + "\" is not known;";
-  } else if (!TakesNoArguments(object, signal)) {
-    binding->errors += std::string(" signal \"") + signal + "\" cannot call \"" + handlerName + "\";";
+  } else if (GCallback trampoline = TrampolineFor(object, signal, handler->second)) {
+    g_signal_connect_data(object, signal, trampoline, std::visit([](auto& h) -> gpointer { return &h; }, handler->second),
+                          nullptr, flags);
   } else {
-    g_signal_connect_data(object, signal, G_CALLBACK(NotifyTrampoline), &handler->second, nullptr, flags);
+    binding->errors += std::string(" signal \"") + signal + "\" cannot call \"" + handlerName + "\";";
   }
 }
 
@@ -76,7 +94,7 @@ GtkWindow* FindWindow(GtkBuilder* builder) {
 
 }  // namespace
 
-TForm::TForm(std::string_view className, std::map<std::string, TNotifyEvent> handlers)
+TForm::TForm(std::string_view className, std::map<std::string, TEventHandler> handlers)
     : handlers_(std::move(handlers)), builder_(gtk_builder_new()) {
   RegisterControlTypes();
   const std::string name = ResourceName(className);

@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "exception.h"
 #include "gobject_ptr.h"
@@ -11,6 +13,8 @@
 
 using TObject = GObject;
 using TNotifyEvent = std::function<void(TObject* Sender)>;
+using TDropFilesEvent = std::function<void(TObject* Sender, const std::vector<std::string>& FileNames)>;
+using TEventHandler = std::variant<TNotifyEvent, TDropFilesEvent>;
 
 // A form class whose layout description is missing from the program.
 class EResNotFound : public Exception {
@@ -24,7 +28,8 @@ class EFormError : public Exception {
 
 // A window built from the layout description stored as the resource named
 // after its class in capitals ("TForm1" -> "/TFORM1"). The description names
-// handlers; the form class lists them under those names. A form owns its
+// handlers; the form class lists them under those names: a TNotifyEvent for a
+// signal with no arguments, a TDropFilesEvent for "drop-files". A form owns its
 // window and, through it, every control.
 class TForm {
  public:
@@ -36,7 +41,7 @@ class TForm {
   void Show();
 
  protected:
-  TForm(std::string_view className, std::map<std::string, TNotifyEvent> handlers);
+  TForm(std::string_view className, std::map<std::string, TEventHandler> handlers);
 
   // The control the description calls name; it must be of the C++ type given.
   template <class Control>
@@ -49,7 +54,7 @@ class TForm {
   void BindHandlers(const std::string& resourceName);
   void ApplyTabOrder();
 
-  std::map<std::string, TNotifyEvent> handlers_;
+  std::map<std::string, TEventHandler> handlers_;
   GObjectPtr<GtkBuilder> builder_;
   GtkWindow* window_ = nullptr;
 };

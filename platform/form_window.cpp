@@ -2,7 +2,9 @@
 
 namespace {
 
-enum { PROP_0, PROP_LEFT, PROP_TOP, PROP_CLIENT_WIDTH, PROP_CLIENT_HEIGHT, PROP_BORDER_STYLE };
+enum { PROP_0, PROP_LEFT, PROP_TOP, PROP_CLIENT_WIDTH, PROP_CLIENT_HEIGHT, PROP_BORDER_STYLE, PROP_ALLOW_DROP_FILES };
+
+guint dropFilesSignal = 0;
 
 GType BorderStyleType() {
   static GType type = 0;
@@ -18,6 +20,31 @@ GType BorderStyleType() {
 void ApplyClientSize(TFormWindow* self) {
   gtk_widget_set_size_request(GTK_WIDGET(self), self->clientWidth > 0 ? self->clientWidth : -1,
                               self->clientHeight > 0 ? self->clientHeight : -1);
+}
+
+// A file manager offers the dropped files as URIs; only local files have a
+// path to play.
+void OnDataReceived(GtkWidget* widget, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint) {
+  gchar** uris = gtk_selection_data_get_uris(data);
+  GPtrArray* paths = g_ptr_array_new();
+  for (gchar** uri = uris; uri && *uri; ++uri) {
+    if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) g_ptr_array_add(paths, path);
+  }
+  g_strfreev(uris);
+  g_ptr_array_add(paths, nullptr);
+  gchar** files = reinterpret_cast<gchar**>(g_ptr_array_free(paths, FALSE));
+  if (files[0]) g_signal_emit(widget, dropFilesSignal, 0, files);
+  g_strfreev(files);
+}
+
+void SetAllowDropFiles(TFormWindow* self, gboolean allow) {
+  self->allowDropFiles = allow;
+  if (allow) {
+    gtk_drag_dest_set(GTK_WIDGET(self), GTK_DEST_DEFAULT_ALL, nullptr, 0, GDK_ACTION_COPY);
+    gtk_drag_dest_add_uri_targets(GTK_WIDGET(self));
+  } else {
+    gtk_drag_dest_unset(GTK_WIDGET(self));
+  }
 }
 
 void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
@@ -43,6 +70,9 @@ void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* psp
       self->borderStyle = g_value_get_enum(value);
       gtk_window_set_resizable(GTK_WINDOW(self), self->borderStyle == bsSizeable);
       break;
+    case PROP_ALLOW_DROP_FILES:
+      SetAllowDropFiles(self, g_value_get_boolean(value));
+      break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
   }
@@ -56,6 +86,7 @@ void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
     case PROP_CLIENT_WIDTH: g_value_set_int(value, self->clientWidth); break;
     case PROP_CLIENT_HEIGHT: g_value_set_int(value, self->clientHeight); break;
     case PROP_BORDER_STYLE: g_value_set_enum(value, self->borderStyle); break;
+    case PROP_ALLOW_DROP_FILES: g_value_set_boolean(value, self->allowDropFiles); break;
     default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
   }
 }
@@ -64,6 +95,9 @@ void ClassInit(gpointer klass, gpointer) {
   GObjectClass* object = G_OBJECT_CLASS(klass);
   object->set_property = SetProperty;
   object->get_property = GetProperty;
+  GTK_WIDGET_CLASS(klass)->drag_data_received = OnDataReceived;
+  dropFilesSignal = g_signal_new("drop-files", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr, nullptr,
+                                 nullptr, G_TYPE_NONE, 1, G_TYPE_STRV);
   const auto rw = G_PARAM_READWRITE;
   g_object_class_install_property(
       object, PROP_LEFT, g_param_spec_int("left", "Left", "Designed screen x", G_MININT, G_MAXINT, 0, rw));
@@ -79,6 +113,10 @@ void ClassInit(gpointer klass, gpointer) {
       object, PROP_BORDER_STYLE,
       g_param_spec_enum("border-style", "Border style", "Whether the user can resize the window",
                         BorderStyleType(), bsSizeable, rw));
+  g_object_class_install_property(
+      object, PROP_ALLOW_DROP_FILES,
+      g_param_spec_boolean("allow-drop-files", "Allow drop files", "Whether files may be dropped on the window",
+                           FALSE, rw));
 }
 
 }  // namespace

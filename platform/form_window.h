@@ -4,8 +4,10 @@
 
 // The top-level window of a form, named "TForm" in layout descriptions. Beyond
 // GtkWindow's own properties it takes the designed screen position ("left",
-// "top"), the client size ("client-width", "client-height") and the border
-// style ("border-style": bsSizeable or bsSingle, a fixed size).
+// "top"), the client size ("client-width", "client-height"), the border
+// style ("border-style": bsSizeable or bsSingle, a fixed size) and whether
+// files may be dropped on it ("allow-drop-files"). A drop of local files
+// emits "drop-files" with their paths, in the order given.
 struct TFormWindow {
   GtkWindow parent;
   int left;
@@ -13,6 +15,7 @@ struct TFormWindow {
   int clientWidth;
   int clientHeight;
   int borderStyle;
+  gboolean allowDropFiles;
 
   static GType Type();
 };

@@ -4,7 +4,7 @@
 # and only what is missing.
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config libgtk2.0-dev libglib2.0-dev-bin mplayer)
+packages=(build-essential cmake pkg-config libgtk2.0-dev libglib2.0-dev-bin libgail-common mplayer)
 case "${1:-}" in
   --test)
     packages+=(googletest libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils

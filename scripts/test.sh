@@ -14,5 +14,5 @@ cmake --build build -j "$jobs"
 "${headless[@]}" ctest --test-dir build --output-on-failure "$@"
 
 cmake -S . -B build-sanitize -DBUILD_TESTING=ON -DQUORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-cmake --build build-sanitize -j "$jobs" --target unit_tests window_tests
+cmake --build build-sanitize -j "$jobs" --target unit_tests window_tests accessibility_tests
 "${headless[@]}" ctest --test-dir build-sanitize -L 'unit|window' --output-on-failure "$@"

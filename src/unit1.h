@@ -16,6 +16,8 @@ class TForm1 : public TForm {
 
   // Starts the player on the chosen file and returns at once.
   void Button1Click(TObject* Sender);
+  // A file dropped on the window becomes the file to play, as if picked.
+  void FormDropFiles(TObject* Sender, const std::vector<std::string>& FileNames);
 };
 
 extern TForm1* Form1;

@@ -37,7 +37,7 @@ std::string Xdotool(std::vector<std::string> arguments) {
 }
 
 Program::Program(const std::string& executable, const std::string& output, std::vector<std::string> environment,
-                 bool closeStandardInput) {
+                 bool closeStandardInput, std::vector<std::string> arguments) {
   pid_ = fork();
   if (pid_ == 0) {
     if (closeStandardInput) close(STDIN_FILENO);
@@ -45,7 +45,10 @@ Program::Program(const std::string& executable, const std::string& output, std::
     dup2(fd, STDOUT_FILENO);
     close(fd);
     for (auto& setting : environment) putenv(setting.data());
-    execl(executable.c_str(), executable.c_str(), nullptr);
+    std::vector<char*> argv{const_cast<char*>(executable.c_str())};
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    execv(executable.c_str(), argv.data());
     _exit(127);
   }
 }
@@ -201,3 +204,21 @@ std::vector<PlayerRecord> DrivenProgramTest::Records(size_t atLeast) {
 }
 
 std::string DrivenProgramTest::Output() { return ReadFile(dir / "stdout"); }
+
+void DrivenProgramTest::DropOnWindow(const std::vector<std::string>& uris, int x, int y) {
+  Program source(DRAG_SOURCE, dir / "drag-source.out", {}, false, uris);
+  const std::string from = WaitForWindow(source.Pid(), "^drag source$");
+  ASSERT_FALSE(from.empty()) << "the drag source shows";
+  Xdotool({"mousemove", "--window", from, "60", "30", "mousedown", "1"});
+  // Past the toolkit's drag threshold, then over to the target in steps, as a hand would.
+  for (int step = 1; step <= 5; ++step) {
+    Xdotool({"mousemove_relative", "--", "10", "10"});
+    std::this_thread::sleep_for(20ms);
+  }
+  Xdotool({"mousemove", "--window", window, std::to_string(x - 5), std::to_string(y)});
+  std::this_thread::sleep_for(100ms);
+  Xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y)});
+  std::this_thread::sleep_for(200ms);
+  Xdotool({"mouseup", "1"});
+  std::this_thread::sleep_for(300ms);
+}

@@ -25,7 +25,7 @@ class Program {
  public:
   static constexpr bool kCloseStandardInput = true;
   Program(const std::string& executable, const std::string& output, std::vector<std::string> environment,
-          bool closeStandardInput = false);
+          bool closeStandardInput = false, std::vector<std::string> arguments = {});
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -75,6 +75,9 @@ class DrivenProgramTest : public testing::Test {
   void Keys(const std::vector<std::string>& keys);
   // Types into the file entry and picks the second item of the selector.
   void TypeFileAndPickColour(const std::string& file);
+  // Drags the given URIs from a stand-in file manager and drops them at x, y
+  // of the window.
+  void DropOnWindow(const std::vector<std::string>& uris, int x, int y);
 
   std::vector<PlayerRecord> Records(size_t atLeast);
   std::string Output();

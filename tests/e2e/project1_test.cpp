@@ -62,6 +62,31 @@ TEST_F(Project1Test, PressingPlayAsFastAsInputAllowsStartsOnePlayerPerPress) {
       << "no player is left unreaped";
 }
 
+TEST_F(Project1Test, ADroppedFileBecomesTheFileToPlay) {
+  InstallStandInPlayer(dir / "bin");
+  Start();
+  const struct {
+    std::vector<std::string> uris;
+    int x, y;  // where in the window it is dropped
+    std::string played;
+  } cases[] = {
+      {{"file://" + (dir / "a%20clip%20%231.avi")}, 100, 21, dir / "a clip #1.avi"},  // on the entry
+      {{"file://" + (dir / "caf%E9.avi"), "file:///second.avi"}, 263, 53, dir / "caf\xe9.avi"},  // on Play
+      {{"http://example.com/clip.avi"}, 100, 50, dir / "caf\xe9.avi"},  // not a local file: no change
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.uris.front());
+    std::filesystem::remove_all(dir / "record");
+    std::filesystem::create_directory(dir / "record");
+    DropOnWindow(c.uris, c.x, c.y);
+    EXPECT_TRUE(ReadPlayerRecords(dir / "record").empty()) << "a drop plays nothing";
+    ClickPlay();
+    const auto records = Records(1);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].args.back(), c.played);
+  }
+}
+
 TEST_F(Project1Test, MissingPlayerIsReportedAndOkKeepsTheWindowAsItWas) {
   Start();
   const std::string file = dir / "clip.avi";

@@ -1,0 +1,64 @@
+// Launching a player through TProcess (PATH search, a clean set of
+// descriptors and signals, a child watch) against the floor: a bare
+// posix_spawn of the same file with the same arguments. Only the call that
+// starts the process is timed; reaping the child is not.
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "bench_support.h"
+#include "process.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+void TProcessExecute(benchmark::State& state) {
+  InstantPlayerOnPath player;
+  for (auto _ : state) {
+    TProcess process;
+    process.Executable = "mplayer";
+    process.Parameters.Add("-vo");
+    process.Parameters.Add("aa");
+    process.Parameters.Add("/tmp/clip.avi");
+    const auto start = Clock::now();
+    process.Execute();
+    state.SetIterationTime(Seconds(start));
+    RunUntilChildrenReaped();
+  }
+}
+
+void BarePosixSpawn(benchmark::State& state) {
+  InstantPlayerOnPath player;
+  for (auto _ : state) {
+    char* argv[] = {const_cast<char*>("mplayer"), const_cast<char*>("-vo"), const_cast<char*>("aa"),
+                    const_cast<char*>("/tmp/clip.avi"), nullptr};
+    pid_t child = 0;
+    const auto start = Clock::now();
+    if (posix_spawn(&child, player.Player().c_str(), nullptr, nullptr, argv, environ) != 0) {
+      state.SkipWithError("posix_spawn failed");
+      break;
+    }
+    state.SetIterationTime(Seconds(start));
+    waitpid(child, nullptr, 0);
+  }
+}
+
+}  // namespace
+
+BENCHMARK(TProcessExecute)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BarePosixSpawn)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+int main(int argc, char** argv) {
+  auto medians = RunBenchmarkMedians(argc, argv);
+  if (medians.count("TProcessExecute") && medians.count("BarePosixSpawn"))
+    std::printf("\nlaunch / bare posix_spawn, medians: %.1f us / %.1f us = %.3f\n", medians["TProcessExecute"],
+                medians["BarePosixSpawn"], medians["TProcessExecute"] / medians["BarePosixSpawn"]);
+  return 0;
+}

@@ -16,8 +16,8 @@ class TApplication {
   TApplication& operator=(const TApplication&) = delete;
   ~TApplication();
 
-  // Initialises the toolkit (taking its options from the command line), derives
-  // the title from the executable's name and sets the icon of every window.
+  // Initialises the toolkit (taking its options from the command line) and
+  // derives the title from the executable's name.
   void Initialize(int& argc, char**& argv);
 
   // Builds a form from its description; the first one becomes the main form,
@@ -26,6 +26,8 @@ class TApplication {
   template <class Form>
   void CreateForm(Form*& reference);
 
+  // Shows the main form and runs the event loop until it closes. Every window
+  // gets the icon, the main form as soon as it is drawn.
   void Run();
   void Terminate();
 
@@ -39,10 +41,13 @@ class TApplication {
  private:
   void AddForm(std::unique_ptr<TForm> form);
   void FailedToCreateForm();
+  // Every window's icon; set once, when the first window needs it.
+  void SetIcon();
 
   std::vector<std::unique_ptr<TForm>> forms_;
   TForm* mainForm_ = nullptr;
   std::string title_;
+  bool iconSet_ = false;
   bool handlingError_ = false;
   bool noMoreErrorMessages_ = false;
 };

@@ -126,6 +126,8 @@ TEST_F(Project1Test, CancelOrEscapeInTheErrorDialogEndsWithStatusZero) {
 TEST_F(Project1Test, ClosingTheWindowEndsWithStatusZeroAndLeavesPlayersRunning) {
   InstallStandInPlayer(dir / "bin");
   Start(PROJECT1, {"STAND_IN_SECONDS=30"});
+  // The icon follows the window as soon as the window is drawn.
+  EXPECT_TRUE(WaitUntil([&] { return !IconSizes(window).empty(); }));
   EXPECT_THAT(IconSizes(window), testing::UnorderedElementsAre(128, 64, 48, 32, 16));
   ClickPlay();
   const auto records = Records(1);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs from Debian's packages what building needs (with --test, also what
-# testing needs; with --screenshot, what taking the README's picture needs),
-# and only what is missing.
+# testing needs; with --screenshot, what taking the README's pictures needs;
+# with --bench, what the benchmarks need), and only what is missing.
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libgtk2.0-dev libglib2.0-dev-bin libgail-common mplayer)
@@ -10,6 +10,7 @@ case "${1:-}" in
     packages+=(googletest libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils
       xfonts-base ffmpeg tmux desktop-file-utils) ;;
   --screenshot) packages+=(xvfb xauth xdotool imagemagick ffmpeg xfonts-base xterm) ;;
+  --bench) packages+=(libbenchmark-dev libx11-dev xvfb xauth xfonts-base gnuplot-nox) ;;
 esac
 
 missing=()

@@ -57,8 +57,10 @@ BENCHMARK(BarePosixSpawn)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repet
 
 int main(int argc, char** argv) {
   auto medians = RunBenchmarkMedians(argc, argv);
-  if (medians.count("TProcessExecute") && medians.count("BarePosixSpawn"))
-    std::printf("\nlaunch / bare posix_spawn, medians: %.1f us / %.1f us = %.3f\n", medians["TProcessExecute"],
-                medians["BarePosixSpawn"], medians["TProcessExecute"] / medians["BarePosixSpawn"]);
+  if (medians.count("TProcessExecute") && medians.count("BarePosixSpawn")) {
+    std::printf("| launch (`TProcess.Execute`), median | %.1f us |\n", medians["TProcessExecute"]);
+    std::printf("| bare `posix_spawn`, median | %.1f us |\n", medians["BarePosixSpawn"]);
+    std::printf("| launch / bare `posix_spawn` | %.3f |\n", medians["TProcessExecute"] / medians["BarePosixSpawn"]);
+  }
   return 0;
 }

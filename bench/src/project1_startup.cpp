@@ -104,10 +104,10 @@ Summary Summarize(const std::vector<Sample>& samples, double Sample::*figure) {
   return {Median(values), *min, *max};
 }
 
-void PrintRow(const char* figure, const Summary& program, const Summary& reference, const char* unit) {
-  std::printf("| %s | %.1f (%.1f-%.1f) %s | %.1f (%.1f-%.1f) %s | %.3f |\n", figure, program.median, program.min,
-              program.max, unit, reference.median, reference.min, reference.max, unit,
-              program.median / reference.median);
+void PrintRow(const char* figure, const Summary& program, const Summary& reference, const char* unit, int decimals) {
+  std::printf("| %s | %.*f (%.*f-%.*f) %s | %.*f (%.*f-%.*f) %s | %.3f |\n", figure, decimals, program.median, decimals,
+              program.min, decimals, program.max, unit, decimals, reference.median, decimals, reference.min, decimals,
+              reference.max, unit, program.median / reference.median);
 }
 
 }  // namespace
@@ -153,9 +153,9 @@ int main(int argc, char** argv) {
                 runs);
     std::printf("| --- | --- | --- | --- |\n");
     PrintRow("start-up to window mapped", Summarize(programSamples, &Sample::milliseconds),
-             Summarize(referenceSamples, &Sample::milliseconds), "ms");
+             Summarize(referenceSamples, &Sample::milliseconds), "ms", 1);
     PrintRow("PSS once settled", Summarize(programSamples, &Sample::pssKiB),
-             Summarize(referenceSamples, &Sample::pssKiB), "KiB");
+             Summarize(referenceSamples, &Sample::pssKiB), "KiB", 0);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;

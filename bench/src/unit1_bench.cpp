@@ -34,6 +34,6 @@ int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
   auto medians = RunBenchmarkMedians(argc, argv);
   if (medians.count("Button1Click"))
-    std::printf("\nButton1Click, median: %.1f us\n", medians["Button1Click"]);
+    std::printf("| `Button1Click`, median | %.1f us |\n", medians["Button1Click"]);
   return 0;
 }

@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
   constexpr int kWarmUp = 10;
   Press(form, kWarmUp);
   RunUntilChildrenReaped();
+  Now();  // reading /proc takes memory of its own the first time
   const Holdings before = Now();
 
   Press(form, presses);

@@ -1,6 +1,7 @@
 #include "bench_support.h"
 
 #include <dirent.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,10 +36,11 @@ void ForEachChild(Visit visit) {
   closedir(proc);
 }
 
-int Children() {
-  int count = 0;
-  ForEachChild([&](char) { ++count; });
-  return count;
+// Whether any child, running or ended, has not been reaped yet. Asks the
+// kernel without reaping, so the child watches still do.
+bool HasChildren() {
+  siginfo_t info{};
+  return waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0;
 }
 
 }  // namespace
@@ -64,7 +66,7 @@ bool RunUntilChildrenReaped(std::chrono::milliseconds limit) {
   bool late = false;
   const guint alarm = g_timeout_add(
       limit.count(), [](gpointer late) { return *static_cast<bool*>(late) = true, G_SOURCE_REMOVE; }, &late);
-  while (Children() > 0 && !late) g_main_context_iteration(nullptr, TRUE);
+  while (HasChildren() && !late) g_main_context_iteration(nullptr, TRUE);
   if (!late) g_source_remove(alarm);
   return !late;
 }
@@ -100,7 +102,8 @@ namespace {
 
 class MedianCollector : public benchmark::ConsoleReporter {
  public:
-  explicit MedianCollector(std::map<std::string, double>& medians) : medians_(medians) {}
+  // Plain text: the figures go into a report, not only onto a terminal.
+  explicit MedianCollector(std::map<std::string, double>& medians) : ConsoleReporter(OO_None), medians_(medians) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")

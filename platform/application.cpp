@@ -175,7 +175,7 @@ void TApplication::HandleException(std::exception_ptr error) {
 
   if (!noMoreErrorMessages_) {
     if (strange) {
-      std::printf("TApplication.HandleException Strange Exception\n");
+      std::printf("TApplication.HandleException Strange Exception \n");
     } else {
       std::printf("TApplication.HandleException %s\n", message.c_str());
     }

@@ -66,16 +66,29 @@ TEST(HandleException, ShowsTheMessageAndGoesOnAfterOk) {
       << "a stack trace of where it was raised follows the line";
 }
 
-TEST(HandleException, ShowsTheMessageOfAnyStandardError) {
-  std::string text;
-  WhenWindowAppears answer(GTK_TYPE_MESSAGE_DIALOG, [&](GtkWindow* dialog) {
-    text = Inspect(dialog).text;
-    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-  });
-  testing::internal::CaptureStdout();
-  Application.HandleException(std::make_exception_ptr(std::runtime_error("disk full")));
-  EXPECT_THAT(testing::internal::GetCapturedStdout(), StartsWith("TApplication.HandleException disk full\n"));
-  EXPECT_THAT(text, StartsWith("disk full.\n\n"));
+TEST(HandleException, ShowsAnyStandardErrorAndAnythingElseThrown) {
+  const struct {
+    std::exception_ptr error;
+    const char* logged;
+    const char* shown;
+  } cases[] = {
+      {std::make_exception_ptr(std::runtime_error("disk full")), "TApplication.HandleException disk full\n",
+       "disk full.\n\n"},
+      {std::make_exception_ptr(42), "TApplication.HandleException Strange Exception \n",
+       "\n\nPress OK to ignore and risk data corruption.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.logged);
+    std::string text;
+    WhenWindowAppears answer(GTK_TYPE_MESSAGE_DIALOG, [&](GtkWindow* dialog) {
+      text = Inspect(dialog).text;
+      gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    });
+    testing::internal::CaptureStdout();
+    Application.HandleException(c.error);
+    EXPECT_THAT(testing::internal::GetCapturedStdout(), StartsWith(c.logged));
+    EXPECT_THAT(text, StartsWith(c.shown));
+  }
 }
 
 TEST(HandleException, AbortIsLoggedButNeverShown) {

@@ -15,27 +15,6 @@
 
 namespace {
 
-// Calls back for every process whose parent is this one, with its state letter.
-template <typename Visit>
-void ForEachChild(Visit visit) {
-  DIR* proc = opendir("/proc");
-  if (!proc) throw std::runtime_error("cannot read /proc");
-  const pid_t self = getpid();
-  while (const dirent* entry = readdir(proc)) {
-    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    // The command name may hold spaces and parentheses; the fields after it
-    // start past its last ')'.
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    char state = 0;
-    pid_t parent = 0;
-    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == self) visit(state);
-  }
-  closedir(proc);
-}
-
 // Whether any child, running or ended, has not been reaped yet. Asks the
 // kernel without reaping, so the child watches still do.
 bool HasChildren() {
@@ -87,9 +66,25 @@ long ResidentKiB(pid_t pid) {
 }
 
 int ZombieChildren() {
-  int count = 0;
-  ForEachChild([&](char state) { count += state == 'Z'; });
-  return count;
+  DIR* proc = opendir("/proc");
+  if (!proc) throw std::runtime_error("cannot read /proc");
+  const pid_t self = getpid();
+  int zombies = 0;
+  while (const dirent* entry = readdir(proc)) {
+    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // The command name may hold spaces and parentheses; the fields after it
+    // start past its last ')'.
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    pid_t parent = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == self && state == 'Z')
+      ++zombies;
+  }
+  closedir(proc);
+  return zombies;
 }
 
 double Median(std::vector<double> values) {

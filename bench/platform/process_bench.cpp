@@ -15,10 +15,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
 void TProcessExecute(benchmark::State& state) {
   InstantPlayerOnPath player;
   for (auto _ : state) {
@@ -27,9 +23,9 @@ void TProcessExecute(benchmark::State& state) {
     process.Parameters.Add("-vo");
     process.Parameters.Add("aa");
     process.Parameters.Add("/tmp/clip.avi");
-    const auto start = Clock::now();
+    const auto start = std::chrono::steady_clock::now();
     process.Execute();
-    state.SetIterationTime(Seconds(start));
+    state.SetIterationTime(SecondsSince(start));
     RunUntilChildrenReaped();
   }
 }
@@ -40,12 +36,12 @@ void BarePosixSpawn(benchmark::State& state) {
     char* argv[] = {const_cast<char*>("mplayer"), const_cast<char*>("-vo"), const_cast<char*>("aa"),
                     const_cast<char*>("/tmp/clip.avi"), nullptr};
     pid_t child = 0;
-    const auto start = Clock::now();
+    const auto start = std::chrono::steady_clock::now();
     if (posix_spawn(&child, player.Player().c_str(), nullptr, nullptr, argv, environ) != 0) {
       state.SkipWithError("posix_spawn failed");
       break;
     }
-    state.SetIterationTime(Seconds(start));
+    state.SetIterationTime(SecondsSince(start));
     waitpid(child, nullptr, 0);
   }
 }

@@ -12,16 +12,14 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 void Button1Click(benchmark::State& state) {
   InstantPlayerOnPath player;
   TForm1 form;
   form.FileNameEdit1->SetFileName("/tmp/a clip.avi");
   for (auto _ : state) {
-    const auto start = Clock::now();
+    const auto start = std::chrono::steady_clock::now();
     form.Button1Click(G_OBJECT(form.Button1));
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    state.SetIterationTime(SecondsSince(start));
     RunUntilChildrenReaped();
   }
 }

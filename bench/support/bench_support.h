@@ -36,6 +36,9 @@ int ZombieChildren();
 
 double Median(std::vector<double> values);
 
+// Seconds passed since start, for a benchmark's manual iteration time.
+double SecondsSince(std::chrono::steady_clock::time_point start);
+
 // Runs the benchmarks registered with Google Benchmark as the command line
 // asks and returns the median real time of each, by name, in its time unit.
 std::map<std::string, double> RunBenchmarkMedians(int argc, char** argv);

@@ -13,6 +13,7 @@
 
 #include "exception.h"
 #include "gobject_ptr.h"
+#include "process.h"
 #include "unhandled_error.h"
 
 TApplication Application;
@@ -100,6 +101,7 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize(int& argc, char**& argv) {
+  RecordSignalsIgnoredAtStart();
   OpenMissingStandardStreams();
   gtk_init(&argc, &argv);
   title_ = ApplicationTitleFromPath(argc > 0 ? argv[0] : "");

@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "toolkit.h"
 
 namespace {
+
+sigset_t ignoredAtStart;  // zero-initialised: none until recorded
 
 std::string JoinPath(std::string_view directory, std::string_view name) {
   std::string path(directory);
@@ -23,10 +26,15 @@ struct SpawnSettings {
     // The child must not inherit our X connection or any other descriptor.
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     posix_spawnattr_init(&attributes);
-    sigset_t all, none;
-    sigfillset(&all);
+    // Every bit on: sigfillset leaves out the C library's internal signals,
+    // which posix_spawn would then leave ignored in the child.
+    sigset_t reset, none;
+    std::memset(&reset, 0xff, sizeof reset);
+    for (int signal = 1; signal < NSIG; ++signal) {
+      if (sigismember(&ignoredAtStart, signal) == 1) sigdelset(&reset, signal);
+    }
     sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setsigdefault(&attributes, &reset);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   }
@@ -50,6 +58,16 @@ void ReapWhenEnded(pid_t child) {
 }
 
 }  // namespace
+
+void RecordSignalsIgnoredAtStart() {
+  sigemptyset(&ignoredAtStart);
+  // The C library refuses to tell about its internal signals; those are never
+  // the user's to ignore.
+  for (int signal = 1; signal < NSIG; ++signal) {
+    struct sigaction current;
+    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) sigaddset(&ignoredAtStart, signal);
+  }
+}
 
 std::optional<std::string> ExeSearch(std::string_view name, const char* pathVariable) {
   if (!pathVariable) return std::nullopt;

@@ -22,11 +22,18 @@ struct TStrings : std::vector<std::string> {
 // left to the start.
 std::optional<std::string> ExeSearch(std::string_view name, const char* pathVariable);
 
+// Notes which signals the program was started with ignored (under nohup, say),
+// for its children to keep ignoring. Call it before the toolkit or anything
+// else changes a disposition; until it is called, none counts as ignored.
+void RecordSignalsIgnoredAtStart();
+
 // Starts a program as an independent child: located on PATH, given the
 // program's own name and the parameters as its argument vector, sharing the
 // standard streams, environment and working directory. It gets no other
-// descriptor, default signal dispositions and an empty signal mask. Nobody
-// waits for it, yet it is reaped when it ends.
+// descriptor and an empty signal mask. A signal ignored at start is ignored
+// in it too, unless this program has since handled that signal itself; every
+// other signal is at its default. Nobody waits for it, yet it is reaped when
+// it ends.
 class TProcess {
  public:
   std::string Executable;

@@ -170,11 +170,9 @@ TEST_F(ProcessTest, PlayerGetsOnlyTheStandardStreamsAndDefaultSignals) {
   ASSERT_TRUE(records.count(pid));
   EXPECT_EQ(records.at(pid).openFds, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(records.at(pid).blockedSignals, "0000000000000000");
-  // glibc's posix_spawn leaves its two internal signals (32 and 33) ignored;
-  // a glibc program takes them over when it needs them. Every other signal
-  // must be back at its default.
-  const auto ignored = std::stoull(records.at(pid).ignoredSignals, nullptr, 16);
-  EXPECT_EQ(ignored & ~(3ull << 31), 0u) << records.at(pid).ignoredSignals;
+  // Nothing was recorded as ignored at start, so nothing is ignored, not even
+  // the C library's internal signals 32 and 33.
+  EXPECT_EQ(records.at(pid).ignoredSignals, "0000000000000000");
 }
 
 TEST_F(ProcessTest, EndedPlayersAreReapedWithoutWaitingForThem) {

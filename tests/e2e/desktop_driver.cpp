@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -37,16 +38,22 @@ std::string Xdotool(std::vector<std::string> arguments) {
 }
 
 Program::Program(const std::string& executable, const std::string& output, std::vector<std::string> environment,
-                 bool closeStandardInput, std::vector<std::string> arguments) {
+                 StartSettings settings) {
   pid_ = fork();
   if (pid_ == 0) {
-    if (closeStandardInput) close(STDIN_FILENO);
     const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd, STDOUT_FILENO);
     close(fd);
+    for (int descriptor : settings.closedDescriptors) close(descriptor);
+    for (int signal = 1; signal < NSIG; ++signal) std::signal(signal, SIG_DFL);
+    for (int signal : settings.ignoredSignals) std::signal(signal, SIG_IGN);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     for (auto& setting : environment) putenv(setting.data());
-    std::vector<char*> argv{const_cast<char*>(executable.c_str())};
-    for (auto& argument : arguments) argv.push_back(argument.data());
+    std::string argv0 = settings.argv0.value_or(executable);
+    std::vector<char*> argv{argv0.data()};
+    for (auto& argument : settings.arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     execv(executable.c_str(), argv.data());
     _exit(127);
@@ -170,10 +177,10 @@ void DrivenProgramTest::SetUp() {
 void DrivenProgramTest::TearDown() { XCloseDisplay(display); }
 
 void DrivenProgramTest::Start(const std::string& executable, std::vector<std::string> environment,
-                              bool closeStandardInput) {
+                              StartSettings settings) {
   environment.push_back("PATH=" + path);
   environment.push_back("STAND_IN_RECORD=" + (dir / "record"));
-  program.emplace(executable, dir / "stdout", environment, closeStandardInput);
+  program.emplace(executable, dir / "stdout", environment, std::move(settings));
   window = WaitForWindow(program->Pid(), "^Quorvane$");
   ASSERT_FALSE(window.empty()) << "the window shows";
 }
@@ -206,7 +213,7 @@ std::vector<PlayerRecord> DrivenProgramTest::Records(size_t atLeast) {
 std::string DrivenProgramTest::Output() { return ReadFile(dir / "stdout"); }
 
 void DrivenProgramTest::DropOnWindow(const std::vector<std::string>& uris, int x, int y) {
-  Program source(DRAG_SOURCE, dir / "drag-source.out", {}, false, uris);
+  Program source(DRAG_SOURCE, dir / "drag-source.out", {}, {.arguments = uris});
   const std::string from = WaitForWindow(source.Pid(), "^drag source$");
   ASSERT_FALSE(from.empty()) << "the drag source shows";
   Xdotool({"mousemove", "--window", from, "60", "30", "mousedown", "1"});

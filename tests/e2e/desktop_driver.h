@@ -19,13 +19,21 @@ using XDisplay = struct _XDisplay;
 std::string RunCommand(std::vector<std::string> command);
 std::string Xdotool(std::vector<std::string> arguments);
 
+// How a program is started, beyond its executable and environment. It starts
+// with no signal blocked and every signal at its default but those named here.
+struct StartSettings {
+  std::vector<std::string> arguments = {};
+  std::optional<std::string> argv0 = {};  // unset: the executable's path
+  std::vector<int> closedDescriptors = {};
+  std::vector<int> ignoredSignals = {};
+};
+
 // A program started with its standard output in a file; killed at the end
 // of the scope if still running.
 class Program {
  public:
-  static constexpr bool kCloseStandardInput = true;
   Program(const std::string& executable, const std::string& output, std::vector<std::string> environment,
-          bool closeStandardInput = false, std::vector<std::string> arguments = {});
+          StartSettings settings = {});
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -68,7 +76,7 @@ class DrivenProgramTest : public testing::Test {
   void TearDown() override;
 
   void Start(const std::string& executable = PROJECT1, std::vector<std::string> environment = {},
-             bool closeStandardInput = false);
+             StartSettings settings = {});
 
   void ClickAt(int x, int y);
   void ClickPlay();

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -34,14 +35,41 @@ TEST_F(Project1Test, PlayStartsThePlayerOnTheTypedFileInTheChosenMode) {
   EXPECT_TRUE(program->Running());
 }
 
-TEST_F(Project1Test, StartedWithoutStandardInputThePlayerStillGetsOnlyStandardStreams) {
+TEST_F(Project1Test, StartedWithoutAStandardStreamThePlayerStillGetsOnlyStandardStreams) {
   InstallStandInPlayer(dir / "bin");
-  Start(PROJECT1, {}, Program::kCloseStandardInput);
-  ClickPlay();
-  const auto records = Records(1);
-  ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].openFds, (std::vector<int>{0, 1, 2}));
-  EXPECT_EQ(records[0].fdTargets.at(0), "/dev/null") << "not the program's X connection";
+  for (int missing : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    SCOPED_TRACE(missing);
+    std::filesystem::remove_all(dir / "record");
+    std::filesystem::create_directory(dir / "record");
+    Start(PROJECT1, {}, {.closedDescriptors = {missing}});
+    ClickPlay();
+    const auto records = Records(1);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].openFds, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(records[0].fdTargets.at(missing), "/dev/null") << "not the program's X connection";
+  }
+}
+
+TEST_F(Project1Test, ThePlayerIgnoresOnlyWhatTheProgramWasStartedIgnoring) {
+  InstallStandInPlayer(dir / "bin");
+  const struct {
+    std::vector<int> ignored;
+    const char* playerIgnores;  // as /proc shows it
+  } cases[] = {
+      {{}, "0000000000000000"},
+      {{SIGHUP}, "0000000000000001"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.playerIgnores);
+    std::filesystem::remove_all(dir / "record");
+    std::filesystem::create_directory(dir / "record");
+    Start(PROJECT1, {}, {.ignoredSignals = c.ignored});
+    ClickPlay();
+    const auto records = Records(1);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].ignoredSignals, c.playerIgnores);
+    EXPECT_EQ(records[0].blockedSignals, "0000000000000000");
+  }
 }
 
 TEST_F(Project1Test, PressingPlayAsFastAsInputAllowsStartsOnePlayerPerPress) {

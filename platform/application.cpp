@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "exception.h"
+#include "executable_path.h"
 #include "gobject_ptr.h"
 #include "process.h"
 #include "unhandled_error.h"
@@ -104,7 +105,7 @@ void TApplication::Initialize(int& argc, char**& argv) {
   RecordSignalsIgnoredAtStart();
   OpenMissingStandardStreams();
   gtk_init(&argc, &argv);
-  title_ = ApplicationTitleFromPath(argc > 0 ? argv[0] : "");
+  title_ = ApplicationTitleFromPath(ExecutablePath(argc > 0 ? argv[0] : ""));
 }
 
 void TApplication::SetIcon() {

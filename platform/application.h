@@ -16,8 +16,9 @@ class TApplication {
   TApplication& operator=(const TApplication&) = delete;
   ~TApplication();
 
-  // Initialises the toolkit (taking its options from the command line) and
-  // derives the title from the executable's name.
+  // Notes the signals ignored at start, initialises the toolkit (taking its
+  // options from the command line) and derives the title from the
+  // executable's name.
   void Initialize(int& argc, char**& argv);
 
   // Builds a form from its description; the first one becomes the main form,

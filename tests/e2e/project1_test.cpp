@@ -1,5 +1,6 @@
 // The built program driven by real input events, with the stand-in player
 // first on its PATH.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -170,9 +171,29 @@ TEST_F(Project1Test, ClosingTheWindowEndsWithStatusZeroAndLeavesPlayersRunning) 
 TEST_F(Project1Test, ErrorDialogIsTitledAfterTheExecutableWhateverItsName) {
   const std::string renamed = dir / "Other Name.bin";
   std::filesystem::copy_file(PROJECT1, renamed);
-  Start(renamed);
-  ClickPlay();
-  EXPECT_FALSE(WaitForWindow(program->Pid(), "^Other Name$").empty());
+  // Run through a descriptor, as the file itself is gone by then.
+  const std::string deleted = dir / "Gone";
+  std::filesystem::copy_file(PROJECT1, deleted);
+  const int deletedFile = open(deleted.c_str(), O_RDONLY);
+  ASSERT_GE(deletedFile, 0);
+  std::filesystem::remove(deleted);
+  const struct {
+    std::string executable;
+    std::optional<std::string> argv0;
+    std::string title;
+  } cases[] = {
+      {renamed, std::nullopt, "Other Name"},
+      {PROJECT1, "Fake Name.x", "project1"},
+      {PROJECT1, "", "project1"},
+      {"/proc/self/fd/" + std::to_string(deletedFile), std::nullopt, "Gone"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argv0.value_or(c.executable));
+    Start(c.executable, {}, {.argv0 = c.argv0});
+    ClickPlay();
+    EXPECT_FALSE(WaitForWindow(program->Pid(), "^" + c.title + "$").empty());
+  }
+  close(deletedFile);
 }
 
 }  // namespace

@@ -177,12 +177,15 @@ TEST_F(Project1Test, ErrorDialogIsTitledAfterTheExecutableWhateverItsName) {
   const int deletedFile = open(deleted.c_str(), O_RDONLY);
   ASSERT_GE(deletedFile, 0);
   std::filesystem::remove(deleted);
+  const std::string named = dir / "Kept (deleted)";
+  std::filesystem::copy_file(PROJECT1, named);
   const struct {
     std::string executable;
     std::optional<std::string> argv0;
-    std::string title;
+    std::string title;  // a pattern
   } cases[] = {
       {renamed, std::nullopt, "Other Name"},
+      {named, std::nullopt, "Kept \\(deleted\\)"},
       {PROJECT1, "Fake Name.x", "project1"},
       {PROJECT1, "", "project1"},
       {"/proc/self/fd/" + std::to_string(deletedFile), std::nullopt, "Gone"},

@@ -1,5 +1,6 @@
 #include "process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -53,6 +54,33 @@ struct SpawnSettings {
 // result; these are the ones with which creating a process fails.
 bool IsForkFailure(int error) { return error == EAGAIN || error == ENOMEM || error == ENOSPC; }
 
+// The interpreter a script's "#!" line names, read as the kernel reads it;
+// empty when path is no such script.
+std::string ScriptInterpreter(const std::string& path) {
+  char head[256];
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  const ssize_t size = read(fd, head, sizeof head);
+  close(fd);
+  const std::string_view line(head, size > 0 ? size : 0);
+  if (!line.starts_with("#!")) return {};
+  const auto begin = line.find_first_not_of(" \t", 2);
+  if (begin == std::string_view::npos) return {};
+  const auto end = line.find_first_of(std::string_view(" \t\n\0", 4), begin);
+  return std::string(line.substr(begin, end - begin));
+}
+
+// A script we may run that still cannot be run failed on its interpreter,
+// which is what shells name.
+std::string ExecFailure(const std::string& located, int error) {
+  std::string reason = g_strerror(error);
+  if ((error == ENOENT || error == EACCES || error == ENOEXEC) && access(located.c_str(), X_OK) == 0) {
+    const std::string interpreter = ScriptInterpreter(located);
+    if (!interpreter.empty()) reason = "bad interpreter \"" + interpreter + "\": " + reason;
+  }
+  return "Failed to execute \"" + located + "\": " + reason;
+}
+
 void ReapWhenEnded(pid_t child) {
   g_child_watch_add(child, [](GPid pid, gint, gpointer) { g_spawn_close_pid(pid); }, nullptr);
 }
@@ -99,7 +127,7 @@ void TProcess::Execute() {
       posix_spawn(&child, located->c_str(), &settings.actions, &settings.attributes, argv.data(), environ);
   if (error != 0) {
     if (IsForkFailure(error)) throw EProcess("Failed to Fork process");
-    throw EProcess("Failed to execute \"" + *located + "\": " + g_strerror(error));
+    throw EProcess(ExecFailure(*located, error));
   }
   processId_ = child;
   ReapWhenEnded(child);

@@ -200,6 +200,9 @@ TEST_F(ProcessTest, MissingPlayerIsNotFound) {
 
 TEST_F(ProcessTest, LocatedPlayerThatCannotRunIsReported) {
   const std::string located = dir / "bin/mplayer";
+  const std::string plain = dir / "plain", empty = dir / "empty";
+  WriteFile(plain, "#!/bin/sh\n", 0644);
+  WriteFile(empty, "", 0755);
   const struct {
     const char* what;
     std::function<void()> make;
@@ -207,9 +210,20 @@ TEST_F(ProcessTest, LocatedPlayerThatCannotRunIsReported) {
     std::string reason;
   } cases[] = {
       {"not executable", [&] { WriteFile(located, "#!/bin/sh\n", 0644); }, {"x"}, "Permission denied"},
+      {"not executable, missing interpreter", [&] { WriteFile(located, "#!/nonexistent/sh\n", 0644); }, {"x"},
+       "Permission denied"},
       {"a directory", [&] { std::filesystem::create_directory(located); }, {"x"}, "Permission denied"},
       {"missing interpreter", [&] { WriteFile(located, "#!/nonexistent/sh\n", 0755); }, {"x"},
-       "No such file or directory"},
+       "bad interpreter \"/nonexistent/sh\": No such file or directory"},
+      {"missing interpreter with arguments", [&] { WriteFile(located, "#! \t/nonexistent/sh -e  -x  \n", 0755); },
+       {"x"}, "bad interpreter \"/nonexistent/sh\": No such file or directory"},
+      {"missing interpreter, trailing space", [&] { WriteFile(located, "#!/nonexistent/sh \nexit 0\n", 0755); },
+       {"x"}, "bad interpreter \"/nonexistent/sh\": No such file or directory"},
+      {"interpreter not executable", [&] { WriteFile(located, "#!" + plain + "\n", 0755); }, {"x"},
+       "bad interpreter \"" + plain + "\": Permission denied"},
+      {"interpreter of no known format", [&] { WriteFile(located, "#!" + empty, 0755); }, {"x"},
+       "bad interpreter \"" + empty + "\": Exec format error"},
+      {"no interpreter named", [&] { WriteFile(located, "#!  \n", 0755); }, {"x"}, "Exec format error"},
       {"dangling link", [&] { std::filesystem::create_symlink(dir / "nowhere", located); }, {"x"},
        "No such file or directory"},
       {"no known format", [&] { WriteFile(located, "", 0755); }, {"x"}, "Exec format error"},
@@ -243,7 +257,8 @@ TEST_F(ProcessTest, TheFirstEntryOnPathIsRunEvenWhenALaterOneWould) {
       {"::", "Executable not found: \"mplayer\""},
       {dir / "plain" + ":" + dir / "player", failure("plain", "Permission denied")},
       {dir / "folder" + ":" + dir / "player", failure("folder", "Permission denied")},
-      {dir / "script" + ":" + dir / "player", failure("script", "No such file or directory")},
+      {dir / "script" + ":" + dir / "player",
+       failure("script", "bad interpreter \"/nonexistent/interpreter\": No such file or directory")},
       {dir / "dangling" + ":" + dir / "player", failure("dangling", "No such file or directory")},
       {dir / "empty" + "::" + dir / "player", ""},
   };

@@ -274,11 +274,13 @@ TEST_F(ProcessTest, TheFirstEntryOnPathIsRunEvenWhenALaterOneWould) {
   }
 }
 
-// Becomes a user that may not create one more process, plays, and exits 0 only
-// when that was reported as a failed fork.
+// Takes a limit of no processes beyond those running (root, whom the limit
+// does not bind, becomes an ordinary user first), plays, and exits 0 only when
+// that was reported as a failed fork.
 [[noreturn]] void PlayWithNoProcessesLeft(ProcessTest& test) {
+  if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
   const rlimit none{0, 0};
-  if (setgid(65534) != 0 || setuid(65534) != 0 || setrlimit(RLIMIT_NPROC, &none) != 0) _exit(3);
+  if (setrlimit(RLIMIT_NPROC, &none) != 0) _exit(3);
   try {
     test.Start({"-vo", "aa", "x"});
   } catch (const EProcess& e) {
@@ -288,10 +290,16 @@ TEST_F(ProcessTest, TheFirstEntryOnPathIsRunEvenWhenALaterOneWould) {
 }
 
 TEST_F(ProcessTest, NoNewProcessIsReportedAsForkFailure) {
-  if (getuid() != 0) GTEST_SKIP() << "needs root to take on a user with no processes left";
-  InstallStandInPlayer(dir / "bin");
+  // Whatever the located file: a script whose interpreter is missing too.
+  const std::function<void()> players[] = {
+      [&] { InstallStandInPlayer(dir / "bin"); },
+      [&] { WriteFile(dir / "bin/mplayer", "#!/nonexistent/sh\n", 0755); },
+  };
   chmod(dir.Path().c_str(), 0755);
-  EXPECT_EXIT(PlayWithNoProcessesLeft(*this), testing::ExitedWithCode(0), "");
+  for (const auto& install : players) {
+    install();
+    EXPECT_EXIT(PlayWithNoProcessesLeft(*this), testing::ExitedWithCode(0), "");
+  }
 }
 
 }  // namespace

@@ -34,6 +34,10 @@ class ExeSearchTest : public testing::Test {
 };
 
 TEST_F(ExeSearchTest, FindsTheFirstDirectoryHoldingAnEntryOfThatName) {
+  // An empty part must not stand for the working directory, which holds one.
+  WriteFile(dir / "mplayer", "#!/bin/sh\n", 0755);
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());
   const std::string player = Dir("player");
   const std::string later = Dir("later");
   const struct {
@@ -43,6 +47,7 @@ TEST_F(ExeSearchTest, FindsTheFirstDirectoryHoldingAnEntryOfThatName) {
       {std::nullopt, std::nullopt},
       {"", std::nullopt},
       {"::", std::nullopt},
+      {":" + Dir("empty") + ":", std::nullopt},
       {Dir("empty"), std::nullopt},
       {Dir("empty") + ":" + player + ":" + later, player + "/mplayer"},
       {later + ":" + player, later + "/mplayer"},
@@ -56,6 +61,7 @@ TEST_F(ExeSearchTest, FindsTheFirstDirectoryHoldingAnEntryOfThatName) {
     SCOPED_TRACE(c.path.value_or("(unset)"));
     EXPECT_EQ(ExeSearch("mplayer", c.path ? c.path->c_str() : nullptr), c.found);
   }
+  std::filesystem::current_path(cwd);
 }
 
 // Becomes a user who may not look into the first directory, and exits 0 only

@@ -76,6 +76,14 @@ TEST(HandleException, ShowsAnyStandardErrorAndAnythingElseThrown) {
        "disk full.\n\n"},
       {std::make_exception_ptr(42), "TApplication.HandleException Strange Exception \n",
        "\n\nPress OK to ignore and risk data corruption.\n"},
+      // A file name need not be UTF-8: the log keeps its bytes, the dialog shows valid text.
+      {std::make_exception_ptr(Exception("Failed to execute \"/tmp/caf\xe9/mplayer\": Exec format error")),
+       "TApplication.HandleException Failed to execute \"/tmp/caf\xe9/mplayer\": Exec format error\n",
+       "Failed to execute \"/tmp/caf\xef\xbf\xbd/mplayer\": Exec format error.\n\n"},
+      // Nor can a name forge a second line in the log; the dialog shows it as it is.
+      {std::make_exception_ptr(Exception("Failed to execute \"/tmp/x\nTApplication.HandleException forged/mplayer\"")),
+       "TApplication.HandleException Failed to execute \"/tmp/x\\nTApplication.HandleException forged/mplayer\"\n  0x",
+       "Failed to execute \"/tmp/x\nTApplication.HandleException forged/mplayer\".\n\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.logged);

@@ -147,4 +147,26 @@ TEST_F(Project1Test, ErrorDialogIsTitledAfterTheExecutableWhateverItsName) {
   EXPECT_FALSE(WaitForWindow(program->Pid(), "^Other Name$").empty());
 }
 
+// The window is 320x71 and designed to open at 243,461.
+TEST(Project1OnAScreenOfItsSize, OpensAtTheDesignedPlaceOrJustFarEnoughFromItToBeWhollyOnTheScreen) {
+  const struct {
+    int width, height;
+    WindowFrame opened;
+  } screens[] = {
+      {1280, 1024, {243, 461, 320, 71}},
+      {640, 480, {243, 480 - 71, 320, 71}},
+      {320, 240, {0, 240 - 71, 320, 71}},
+  };
+  for (const auto& screen : screens) {
+    SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+    PrivateXServer server(screen.width, screen.height);
+    ASSERT_TRUE(server.Started());
+    TempDir dir;
+    Program program(PROJECT1, dir / "stdout", {});
+    const std::string window = WaitForWindow(program.Pid(), "^Quorvane$");
+    ASSERT_FALSE(window.empty()) << "the window shows";
+    EXPECT_EQ(FrameOf(window), screen.opened);
+  }
+}
+
 }  // namespace

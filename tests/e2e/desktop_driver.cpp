@@ -147,6 +147,14 @@ bool WindowGone(pid_t pid, const std::string& title) {
   return WaitUntil([&] { return VisibleWindows(pid, title).empty(); });
 }
 
+std::string TransientFor(const std::string& window) {
+  Display* display = XOpenDisplay(nullptr);
+  ::Window owner = 0;
+  const bool set = XGetTransientForHint(display, std::stoul(window), &owner);
+  XCloseDisplay(display);
+  return set ? std::to_string(owner) : std::string();
+}
+
 void RequestClose(const std::string& window) {
   Display* display = XOpenDisplay(nullptr);
   XEvent event = {};

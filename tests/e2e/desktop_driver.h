@@ -73,6 +73,9 @@ constexpr pid_t kAnyProcess = 0;
 std::string WaitForWindow(pid_t pid, const std::string& title);
 bool WindowGone(pid_t pid, const std::string& title);
 
+// The window that window is transient for (WM_TRANSIENT_FOR); empty when none.
+std::string TransientFor(const std::string& window);
+
 // What a window manager sends when the user closes a window.
 void RequestClose(const std::string& window);
 

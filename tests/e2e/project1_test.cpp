@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "desktop_driver.h"
@@ -94,6 +95,7 @@ TEST_F(Project1Test, MissingPlayerIsReportedAndOkKeepsTheWindowAsItWas) {
   ClickPlay();
   const std::string dialog = WaitForWindow(program->Pid(), "^project1$");
   ASSERT_FALSE(dialog.empty()) << "the error dialog shows, titled after the executable";
+  EXPECT_EQ(TransientFor(dialog), window) << "the dialog belongs to the window";
   EXPECT_THAT(Output(), testing::StartsWith("TApplication.HandleException Executable not found: \"mplayer\"\n"));
   EXPECT_THAT(IconSizes(dialog), testing::UnorderedElementsAre(128, 64, 48, 32, 16));
 
@@ -107,6 +109,27 @@ TEST_F(Project1Test, MissingPlayerIsReportedAndOkKeepsTheWindowAsItWas) {
   const auto records = Records(1);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].args, (std::vector<std::string>{"mplayer", "-vo", "caca", file}));
+}
+
+TEST_F(Project1Test, ADirectoryNameCannotForgeALineOfTheLog) {
+  const std::string forged = dir / "x\nTApplication.HandleException forged";
+  std::filesystem::create_directory(forged);
+  WriteFile(forged + "/mplayer", "#!/nonexistent\n", 0755);  // found, but cannot run
+  path = forged;
+  Start();
+  ClickPlay();
+  ASSERT_FALSE(WaitForWindow(program->Pid(), "^project1$").empty());
+
+  std::istringstream log(Output());
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(log, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_THAT(lines[0], testing::StartsWith("TApplication.HandleException Failed to execute \"" + dir.Path() +
+                                            "/x\\nTApplication.HandleException forged/mplayer\""));
+  EXPECT_THAT(lines[1], testing::StartsWith("  0x")) << "the stack trace follows at once";
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.starts_with("TApplication.HandleException"); }),
+            1);
 }
 
 TEST_F(Project1Test, CancelOrEscapeInTheErrorDialogEndsWithStatusZero) {

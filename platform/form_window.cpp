@@ -49,6 +49,7 @@ void SetAllowDropFiles(TFormWindow* self, gboolean allow) {
   }
 }
 
+// GtkWindow's own handlers, which a form's window extends.
 GtkWidgetClass* windowClass = nullptr;
 
 // The designed position holds while the whole window fits on the screen;

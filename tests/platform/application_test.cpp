@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <memory>
 #include <utility>
 
 #include "gui_support.h"
@@ -150,10 +151,12 @@ TEST(HandleException, AMessageWithAWordWiderThanTheScreenFitsOnItWhole) {
 }
 
 TEST(HandleException, ReleasesTheGrabsOfTheFailedActionSoTheDialogCanBeUsed) {
-  GtkWidget* grabbing = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_widget_show(grabbing);
+  // The X server ends a grab when its window goes, whatever the test's outcome.
+  std::unique_ptr<GtkWidget, decltype(&gtk_widget_destroy)> grabbing(gtk_window_new(GTK_WINDOW_TOPLEVEL),
+                                                                    gtk_widget_destroy);
+  gtk_widget_show(grabbing.get());
   SettleEvents();
-  GdkWindow* window = gtk_widget_get_window(grabbing);
+  GdkWindow* window = gtk_widget_get_window(grabbing.get());
   ASSERT_EQ(gdk_pointer_grab(window, FALSE, GDK_BUTTON_PRESS_MASK, nullptr, nullptr, GDK_CURRENT_TIME),
             GDK_GRAB_SUCCESS);
   ASSERT_EQ(gdk_keyboard_grab(window, FALSE, GDK_CURRENT_TIME), GDK_GRAB_SUCCESS);
@@ -168,7 +171,6 @@ TEST(HandleException, ReleasesTheGrabsOfTheFailedActionSoTheDialogCanBeUsed) {
   testing::internal::CaptureStdout();
   Application.HandleException(RaiseExecutableNotFound());
   testing::internal::GetCapturedStdout();
-  gtk_widget_destroy(grabbing);
   EXPECT_EQ(whileShown, std::make_pair(GrabSuccess, GrabSuccess));
 }
 

@@ -180,7 +180,7 @@ void TApplication::HandleException(std::exception_ptr error) {
     if (strange) {
       std::printf("TApplication.HandleException Strange Exception \n");
     } else {
-      std::printf("TApplication.HandleException %s\n", message.c_str());
+      std::printf("TApplication.HandleException %s\n", EscapeControlCharacters(message).c_str());
     }
     WriteStackTrace(stdout, raisedAt);
   }

@@ -1,5 +1,7 @@
 #include "form_window.h"
 
+#include <algorithm>
+
 namespace {
 
 enum { PROP_0, PROP_LEFT, PROP_TOP, PROP_CLIENT_WIDTH, PROP_CLIENT_HEIGHT, PROP_BORDER_STYLE, PROP_ALLOW_DROP_FILES };
@@ -45,6 +47,24 @@ void SetAllowDropFiles(TFormWindow* self, gboolean allow) {
   } else {
     gtk_drag_dest_unset(GTK_WIDGET(self));
   }
+}
+
+// GtkWindow's own handlers, which a form's window extends.
+GtkWidgetClass* windowClass = nullptr;
+
+// The designed position holds while the whole window fits on the screen;
+// otherwise the window moves just enough to be reachable, its start first.
+int FitOnScreen(int position, int size, int screenSize) { return std::max(0, std::min(position, screenSize - size)); }
+
+void ShowOnScreen(GtkWidget* widget) {
+  auto* self = reinterpret_cast<TFormWindow*>(widget);
+  GtkRequisition size;
+  gtk_widget_size_request(widget, &size);
+  GdkScreen* screen = gtk_window_get_screen(GTK_WINDOW(self));
+  const int left = FitOnScreen(self->left, size.width, gdk_screen_get_width(screen));
+  const int top = FitOnScreen(self->top, size.height, gdk_screen_get_height(screen));
+  if (left != self->left || top != self->top) gtk_window_move(GTK_WINDOW(self), left, top);
+  windowClass->show(widget);
 }
 
 void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
@@ -95,6 +115,8 @@ void ClassInit(gpointer klass, gpointer) {
   GObjectClass* object = G_OBJECT_CLASS(klass);
   object->set_property = SetProperty;
   object->get_property = GetProperty;
+  windowClass = GTK_WIDGET_CLASS(g_type_class_peek_parent(klass));
+  GTK_WIDGET_CLASS(klass)->show = ShowOnScreen;
   GTK_WIDGET_CLASS(klass)->drag_data_received = OnDataReceived;
   dropFilesSignal = g_signal_new("drop-files", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr, nullptr,
                                  nullptr, G_TYPE_NONE, 1, G_TYPE_STRV);

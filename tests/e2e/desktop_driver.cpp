@@ -84,6 +84,53 @@ bool Program::Running() {
   return !status_;
 }
 
+PrivateXServer::PrivateXServer(int width, int height) {
+  int ready[2];
+  if (pipe(ready) != 0) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(ready[0]);
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, STDERR_FILENO);
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const std::string fd = std::to_string(ready[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
+           nullptr);
+    _exit(127);
+  }
+  close(ready[1]);
+  // The server writes its display number once it accepts clients.
+  std::string number;
+  char c;
+  while (pid_ > 0 && read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+  close(ready[0]);
+  if (!number.empty()) display_.emplace("DISPLAY", ":" + number);
+}
+
+PrivateXServer::~PrivateXServer() {
+  display_.reset();
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+WindowFrame FrameOf(const std::string& window) {
+  Display* display = XOpenDisplay(nullptr);
+  const ::Window id = std::stoul(window);
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display, id, &attributes);
+  WindowFrame frame{0, 0, attributes.width, attributes.height};
+  ::Window child;
+  XTranslateCoordinates(display, id, attributes.root, 0, 0, &frame.x, &frame.y, &child);
+  XCloseDisplay(display);
+  return frame;
+}
+
+std::ostream& operator<<(std::ostream& out, const WindowFrame& frame) {
+  return out << frame.width << "x" << frame.height << " at " << frame.x << "," << frame.y;
+}
+
 namespace {
 
 std::string VisibleWindows(pid_t pid, const std::string& title) {
@@ -105,6 +152,14 @@ std::string WaitForWindow(pid_t pid, const std::string& title) {
 
 bool WindowGone(pid_t pid, const std::string& title) {
   return WaitUntil([&] { return VisibleWindows(pid, title).empty(); });
+}
+
+std::string TransientFor(const std::string& window) {
+  Display* display = XOpenDisplay(nullptr);
+  ::Window owner = 0;
+  const bool set = XGetTransientForHint(display, std::stoul(window), &owner);
+  XCloseDisplay(display);
+  return set ? std::to_string(owner) : std::string();
 }
 
 void RequestClose(const std::string& window) {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,12 +50,39 @@ class Program {
   std::optional<int> status_;
 };
 
+// An X server of the test's own with one screen of the given size, the
+// display of DISPLAY for the scope; the shared one is left as it is.
+class PrivateXServer {
+ public:
+  PrivateXServer(int width, int height);
+  ~PrivateXServer();
+  PrivateXServer(const PrivateXServer&) = delete;
+  PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+  bool Started() const { return display_.has_value(); }
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<ScopedEnv> display_;
+};
+
+// Where a window is on the screen and how large it is.
+struct WindowFrame {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const WindowFrame&) const = default;
+};
+WindowFrame FrameOf(const std::string& window);
+std::ostream& operator<<(std::ostream& out, const WindowFrame& frame);
+
 // A visible window of process pid (of any, for a window that names no
 // process) whose title matches the pattern, once it shows; empty when none
 // does in time.
 constexpr pid_t kAnyProcess = 0;
 std::string WaitForWindow(pid_t pid, const std::string& title);
 bool WindowGone(pid_t pid, const std::string& title);
+
+// The window that window is transient for (WM_TRANSIENT_FOR); empty when none.
+std::string TransientFor(const std::string& window);
 
 // What a window manager sends when the user closes a window.
 void RequestClose(const std::string& window);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "desktop_driver.h"
@@ -123,6 +124,7 @@ TEST_F(Project1Test, MissingPlayerIsReportedAndOkKeepsTheWindowAsItWas) {
   ClickPlay();
   const std::string dialog = WaitForWindow(program->Pid(), "^project1$");
   ASSERT_FALSE(dialog.empty()) << "the error dialog shows, titled after the executable";
+  EXPECT_EQ(TransientFor(dialog), window) << "the dialog belongs to the window";
   EXPECT_THAT(Output(), testing::StartsWith("TApplication.HandleException Executable not found: \"mplayer\"\n"));
   EXPECT_THAT(IconSizes(dialog), testing::UnorderedElementsAre(128, 64, 48, 32, 16));
 
@@ -136,6 +138,27 @@ TEST_F(Project1Test, MissingPlayerIsReportedAndOkKeepsTheWindowAsItWas) {
   const auto records = Records(1);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].args, (std::vector<std::string>{"mplayer", "-vo", "caca", file}));
+}
+
+TEST_F(Project1Test, ADirectoryNameCannotForgeALineOfTheLog) {
+  const std::string forged = dir / "x\nTApplication.HandleException forged";
+  std::filesystem::create_directory(forged);
+  WriteFile(forged + "/mplayer", "#!/nonexistent\n", 0755);  // found, but cannot run
+  path = forged;
+  Start();
+  ClickPlay();
+  ASSERT_FALSE(WaitForWindow(program->Pid(), "^project1$").empty());
+
+  std::istringstream log(Output());
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(log, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_THAT(lines[0], testing::StartsWith("TApplication.HandleException Failed to execute \"" + dir.Path() +
+                                            "/x\\nTApplication.HandleException forged/mplayer\""));
+  EXPECT_THAT(lines[1], testing::StartsWith("  0x")) << "the stack trace follows at once";
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.starts_with("TApplication.HandleException"); }),
+            1);
 }
 
 TEST_F(Project1Test, CancelOrEscapeInTheErrorDialogEndsWithStatusZero) {
@@ -197,6 +220,28 @@ TEST_F(Project1Test, ErrorDialogIsTitledAfterTheExecutableWhateverItsName) {
     EXPECT_FALSE(WaitForWindow(program->Pid(), "^" + c.title + "$").empty());
   }
   close(deletedFile);
+}
+
+// The window is 320x71 and designed to open at 243,461.
+TEST(Project1OnAScreenOfItsSize, OpensAtTheDesignedPlaceOrJustFarEnoughFromItToBeWhollyOnTheScreen) {
+  const struct {
+    int width, height;
+    WindowFrame opened;
+  } screens[] = {
+      {1280, 1024, {243, 461, 320, 71}},
+      {640, 480, {243, 480 - 71, 320, 71}},
+      {320, 240, {0, 240 - 71, 320, 71}},
+  };
+  for (const auto& screen : screens) {
+    SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+    PrivateXServer server(screen.width, screen.height);
+    ASSERT_TRUE(server.Started());
+    TempDir dir;
+    Program program(PROJECT1, dir / "stdout", {});
+    const std::string window = WaitForWindow(program.Pid(), "^Quorvane$");
+    ASSERT_FALSE(window.empty()) << "the window shows";
+    EXPECT_EQ(FrameOf(window), screen.opened);
+  }
 }
 
 }  // namespace

@@ -2,9 +2,17 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <memory>
+#include <utility>
+
 #include "gui_support.h"
+#include "unhandled_error.h"
+
+// Last: Xlib defines macros such as None that clash with the headers above.
+#include <X11/Xlib.h>
 
 // Outside the anonymous namespace, so the stack trace can name it.
 [[gnu::noinline]] std::exception_ptr RaiseExecutableNotFound() {
@@ -42,6 +50,19 @@ SeenDialog Inspect(GtkWindow* window) {
   return seen;
 }
 
+// What another X client gets when it tries to grab the pointer and the
+// keyboard: GrabSuccess, or AlreadyGrabbed while someone else holds them.
+std::pair<int, int> OtherClientGrabs() {
+  Display* other = XOpenDisplay(nullptr);
+  const ::Window root = DefaultRootWindow(other);
+  const int pointer = XGrabPointer(other, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
+                                   CurrentTime);
+  const int keyboard = XGrabKeyboard(other, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+  XUngrabPointer(other, CurrentTime);
+  XUngrabKeyboard(other, CurrentTime);
+  XCloseDisplay(other);
+  return {pointer, keyboard};
+}
 
 TEST(HandleException, ShowsTheMessageAndGoesOnAfterOk) {
   SeenDialog seen;
@@ -76,6 +97,14 @@ TEST(HandleException, ShowsAnyStandardErrorAndAnythingElseThrown) {
        "disk full.\n\n"},
       {std::make_exception_ptr(42), "TApplication.HandleException Strange Exception \n",
        "\n\nPress OK to ignore and risk data corruption.\n"},
+      // A file name need not be UTF-8: the log keeps its bytes, the dialog shows valid text.
+      {std::make_exception_ptr(Exception("Failed to execute \"/tmp/caf\xe9/mplayer\": Exec format error")),
+       "TApplication.HandleException Failed to execute \"/tmp/caf\xe9/mplayer\": Exec format error\n",
+       "Failed to execute \"/tmp/caf\xef\xbf\xbd/mplayer\": Exec format error.\n\n"},
+      // Nor can a name forge a second line in the log; the dialog shows it as it is.
+      {std::make_exception_ptr(Exception("Failed to execute \"/tmp/x\nTApplication.HandleException forged/mplayer\"")),
+       "TApplication.HandleException Failed to execute \"/tmp/x\\nTApplication.HandleException forged/mplayer\"\n  0x",
+       "Failed to execute \"/tmp/x\nTApplication.HandleException forged/mplayer\".\n\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.logged);
@@ -89,6 +118,60 @@ TEST(HandleException, ShowsAnyStandardErrorAndAnythingElseThrown) {
     EXPECT_THAT(testing::internal::GetCapturedStdout(), StartsWith(c.logged));
     EXPECT_THAT(text, StartsWith(c.shown));
   }
+}
+
+TEST(HandleException, AMessageWithAWordWiderThanTheScreenFitsOnItWhole) {
+  const std::string message =
+      "Failed to execute \"/tmp/" + std::string(200, 'a') + "/mplayer\": No such file or directory";
+  GdkRectangle frame{};
+  std::string text;
+  int laidOutWidth = 0, labelWidth = 0;
+  WhenWindowAppears answer(GTK_TYPE_MESSAGE_DIALOG, [&](GtkWindow* dialog) {
+    gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(dialog)), &frame);
+    text = Inspect(dialog).text;
+    GList* labels = gtk_container_get_children(
+        GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))));
+    GtkWidget* label = GTK_WIDGET(labels->data);  // the message; the secondary text is unused
+    g_list_free(labels);
+    pango_layout_get_pixel_size(gtk_label_get_layout(GTK_LABEL(label)), &laidOutWidth, nullptr);
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(label, &allocation);
+    labelWidth = allocation.width;
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  });
+  testing::internal::CaptureStdout();
+  Application.HandleException(std::make_exception_ptr(Exception(message)));
+  testing::internal::GetCapturedStdout();
+
+  GdkScreen* screen = gdk_screen_get_default();
+  EXPECT_GE(frame.x, 0);
+  EXPECT_LE(frame.x + frame.width, gdk_screen_get_width(screen)) << "dialog " << frame.width << " px wide";
+  EXPECT_EQ(text, ErrorDialogText(message)) << "all of the text is kept";
+  EXPECT_LE(laidOutWidth, labelWidth) << "and none of it is cut off";
+}
+
+TEST(HandleException, ReleasesTheGrabsOfTheFailedActionSoTheDialogCanBeUsed) {
+  // The X server ends a grab when its window goes, whatever the test's outcome.
+  std::unique_ptr<GtkWidget, decltype(&gtk_widget_destroy)> grabbing(gtk_window_new(GTK_WINDOW_TOPLEVEL),
+                                                                    gtk_widget_destroy);
+  gtk_widget_show(grabbing.get());
+  SettleEvents();
+  GdkWindow* window = gtk_widget_get_window(grabbing.get());
+  ASSERT_EQ(gdk_pointer_grab(window, FALSE, GDK_BUTTON_PRESS_MASK, nullptr, nullptr, GDK_CURRENT_TIME),
+            GDK_GRAB_SUCCESS);
+  ASSERT_EQ(gdk_keyboard_grab(window, FALSE, GDK_CURRENT_TIME), GDK_GRAB_SUCCESS);
+  gdk_flush();
+  ASSERT_EQ(OtherClientGrabs(), std::make_pair(AlreadyGrabbed, AlreadyGrabbed)) << "the grabs hold until then";
+
+  std::pair<int, int> whileShown{-1, -1};
+  WhenWindowAppears answer(GTK_TYPE_MESSAGE_DIALOG, [&](GtkWindow* dialog) {
+    whileShown = OtherClientGrabs();
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  });
+  testing::internal::CaptureStdout();
+  Application.HandleException(RaiseExecutableNotFound());
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(whileShown, std::make_pair(GrabSuccess, GrabSuccess));
 }
 
 TEST(HandleException, AbortIsLoggedButNeverShown) {
@@ -127,6 +210,13 @@ TEST(HandleExceptionDeathTest, AnErrorWhileTheDialogIsUpEndsTheProgramAtOnce) {
   EXPECT_EXIT(
       {
         dup2(STDERR_FILENO, STDOUT_FILENO);
+        // Were the second error to show a dialog of its own, nothing would answer it.
+        signal(SIGALRM, [](int) {
+          const char why[] = "still running 30 s after an error raised while the dialog was up\n";
+          write(STDERR_FILENO, why, sizeof why - 1);
+          _exit(1);
+        });
+        alarm(30);
         WhenWindowAppears answer(GTK_TYPE_MESSAGE_DIALOG, [](GtkWindow*) {
           Application.HandleException(std::make_exception_ptr(Exception("second")));
         });

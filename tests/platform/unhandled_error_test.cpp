@@ -22,6 +22,21 @@ TEST(ErrorDialogText, EndsTheMessageWithOneFullStopThenTheTwoChoices) {
   }
 }
 
+TEST(EscapeControlCharacters, KeepsTheMessageOnOneLineAndReadableBackOneWay) {
+  const struct {
+    std::string message, line;
+  } cases[] = {
+      {"Executable not found: \"mplayer\"", "Executable not found: \"mplayer\""},
+      {"/tmp/x\nTApplication.HandleException forged", "/tmp/x\\nTApplication.HandleException forged"},
+      {"cr\r tab\t", "cr\\r tab\\t"},
+      {"esc\x1b[2J bell\x07 del\x7f unit\x1f", "esc\\x1b[2J bell\\x07 del\\x7f unit\\x1f"},
+      {"a\\nb", "a\\\\nb"},  // a backslash and an n, not a newline
+      {"caf\xe9 \xc3\xa9 \xff", "caf\xe9 \xc3\xa9 \xff"},  // any other byte, UTF-8 or not, as it is
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EscapeControlCharacters(c.message), c.line) << c.message;
+}
+
 TEST(ApplicationTitleFromPath, IsTheFileNameWithoutDirectoryAndExtension) {
   const struct {
     const char* path;

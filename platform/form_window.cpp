@@ -22,13 +22,26 @@ void ApplyClientSize(TFormWindow* self) {
                               self->clientHeight > 0 ? self->clientHeight : -1);
 }
 
+// The path a file URI names on this machine, or null. A file URI may name
+// another host, where the same path is some other file.
+gchar* LocalPath(const char* uri) {
+  gchar* host = nullptr;
+  gchar* path = g_filename_from_uri(uri, &host, nullptr);
+  const bool local = !host || g_ascii_strcasecmp(host, "localhost") == 0 ||
+                     g_ascii_strcasecmp(host, g_get_host_name()) == 0;
+  g_free(host);
+  if (local) return path;
+  g_free(path);
+  return nullptr;
+}
+
 // A file manager offers the dropped files as URIs; only local files have a
 // path to play.
 void OnDataReceived(GtkWidget* widget, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint) {
   gchar** uris = gtk_selection_data_get_uris(data);
   GPtrArray* paths = g_ptr_array_new();
   for (gchar** uri = uris; uri && *uri; ++uri) {
-    if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) g_ptr_array_add(paths, path);
+    if (gchar* path = LocalPath(*uri)) g_ptr_array_add(paths, path);
   }
   g_strfreev(uris);
   g_ptr_array_add(paths, nullptr);

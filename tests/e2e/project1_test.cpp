@@ -1,6 +1,7 @@
 // The built program driven by real input events, with the stand-in player
 // first on its PATH.
 #include <gmock/gmock.h>
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -73,6 +74,9 @@ TEST_F(Project1Test, ADroppedFileBecomesTheFileToPlay) {
       {{"file://" + (dir / "a%20clip%20%231.avi")}, 100, 21, dir / "a clip #1.avi"},  // on the entry
       {{"file://" + (dir / "caf%E9.avi"), "file:///second.avi"}, 263, 53, dir / "caf\xe9.avi"},  // on Play
       {{"http://example.com/clip.avi"}, 100, 50, dir / "caf\xe9.avi"},  // not a local file: no change
+      {{"file://otherhost" + (dir / "other.avi")}, 100, 21, dir / "caf\xe9.avi"},  // a file on another host
+      {{"file://localhost" + (dir / "here.avi")}, 100, 21, dir / "here.avi"},
+      {{"file://" + std::string(g_get_host_name()) + (dir / "mine.avi")}, 100, 21, dir / "mine.avi"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.uris.front());

@@ -173,8 +173,14 @@ void PresetOpenDialog(GtkWidget* dialog, const char* fileName) {
   if (slash) {
     GCharPtr folder(g_strndup(fileName, slash - fileName + 1));
     if (g_file_test(folder.get(), G_FILE_TEST_IS_DIR)) {
+      // Canonical names lose a trailing slash, which would select the folder
+      // in its parent instead of opening it.
       GCharPtr absolute(g_canonicalize_filename(fileName, nullptr));
-      gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(dialog), absolute.get());
+      if (slash[1]) {
+        gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(dialog), absolute.get());
+      } else {
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), absolute.get());
+      }
       return;
     }
   }

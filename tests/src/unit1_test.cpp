@@ -324,6 +324,36 @@ TEST_F(MainWindowTest, BrowsePutsThePickedFileIntoTheEntryAndCancelKeepsIt) {
   EXPECT_EQ(gtk_entry_get_text(Entry()), picked);
 }
 
+TEST_F(MainWindowTest, BrowseOpensWhereTheEntryPoints) {
+  std::filesystem::create_directory(dir / "videos");
+  WriteFile(dir / "videos/clip.avi", "");
+  // The toolkit selects the first file of a folder it opens on its own.
+  std::filesystem::create_directory(dir / "empty");
+  const struct {
+    std::string text;
+    std::string folder;
+    std::string selected;
+  } cases[] = {
+      {dir / "videos/clip.avi", dir / "videos", dir / "videos/clip.avi"},
+      {dir / "videos", dir.Path(), dir / "videos"},
+      {dir / "empty/", dir / "empty", ""},  // a folder: its name part is empty
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    gtk_entry_set_text(Entry(), c.text.c_str());
+    std::string selected;
+    const auto opened = Browse(form.FileNameEdit1, [&](GtkFileChooser* chooser) {
+      gchar* current = gtk_file_chooser_get_filename(chooser);
+      selected = current ? current : "";
+      g_free(current);
+      gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+    });
+    EXPECT_EQ(opened.folder, c.folder);
+    EXPECT_EQ(selected, c.selected);
+    EXPECT_EQ(opened.typed, std::vector<std::string>{}) << "no name is offered";
+  }
+}
+
 TEST_F(MainWindowTest, AFileNameThatIsNotUtf8IsPlayedByteForByte) {
   const std::string latin1 = dir / "caf\xe9 cr\xe8me.avi";
   WriteFile(latin1, "");

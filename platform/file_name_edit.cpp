@@ -201,10 +201,21 @@ void Browse(GtkButton*, TFileNameEdit* self) {
       GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL, GTK_STOCK_OPEN, GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   PresetOpenDialog(dialog, self->fileName ? self->fileName : "");
-  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
-    GCharPtr chosen(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
-    if (chosen) self->SetFileName(chosen.get());
+  // Another X client may destroy the window while the dialog runs; its
+  // entry is gone then and takes no answer.
+  bool destroyed = false;
+  g_object_ref(self);
+  const gulong watch = g_signal_connect_swapped(self, "destroy", G_CALLBACK(+[](bool* flag) { *flag = true; }),
+                                                &destroyed);
+  const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  if (!destroyed) {
+    g_signal_handler_disconnect(self, watch);
+    if (response == GTK_RESPONSE_ACCEPT) {
+      GCharPtr chosen(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
+      if (chosen) self->SetFileName(chosen.get());
+    }
   }
+  g_object_unref(self);
   // The chooser remembers its mode for the next time; leave it as the user
   // had it. Its location field shows names as text, which loses the bytes of
   // a name that is not UTF-8.

@@ -354,6 +354,21 @@ TEST_F(MainWindowTest, BrowseOpensWhereTheEntryPoints) {
   }
 }
 
+TEST_F(MainWindowTest, AFilePickedAfterTheWindowDiedGoesNowhere) {
+  const std::string picked = dir / "clip.avi";
+  WriteFile(picked, "");
+  // Kept alive by the test, so that a write into the dead entry shows rather
+  // than landing in freed memory.
+  GtkEntry* entry = GTK_ENTRY(g_object_ref(Entry()));
+  Browse(form.FileNameEdit1, [&](GtkFileChooser* chooser) {
+    DestroyFromAnotherClient(Window());
+    ASSERT_TRUE(WaitUntil([&] { return form.Window() == nullptr; })) << "the window is gone";
+    PickAndAccept(chooser, picked);
+  });
+  EXPECT_STREQ(gtk_entry_get_text(entry), "");
+  g_object_unref(entry);
+}
+
 TEST_F(MainWindowTest, AFileNameThatIsNotUtf8IsPlayedByteForByte) {
   const std::string latin1 = dir / "caf\xe9 cr\xe8me.avi";
   WriteFile(latin1, "");

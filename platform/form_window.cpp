@@ -50,14 +50,25 @@ void OnDataReceived(GtkWidget* widget, GdkDragContext*, gint, gint, GtkSelection
   g_strfreev(files);
 }
 
+void TakeDrops(GtkWidget* widget, bool take) {
+  if (take) {
+    gtk_drag_dest_set(widget, GTK_DEST_DEFAULT_ALL, nullptr, 0, GDK_ACTION_COPY);
+    gtk_drag_dest_add_uri_targets(widget);
+  } else {
+    gtk_drag_dest_unset(widget);
+  }
+}
+
 void SetAllowDropFiles(TFormWindow* self, gboolean allow) {
   self->allowDropFiles = allow;
-  if (allow) {
-    gtk_drag_dest_set(GTK_WIDGET(self), GTK_DEST_DEFAULT_ALL, nullptr, 0, GDK_ACTION_COPY);
-    gtk_drag_dest_add_uri_targets(GTK_WIDGET(self));
-  } else {
-    gtk_drag_dest_unset(GTK_WIDGET(self));
-  }
+  TakeDrops(GTK_WIDGET(self), allow);
+}
+
+// GTK hands drops to a window even while a modal dialog holds its input. The
+// window takes none then, so the drag source sees the drop refused.
+void OnGrabNotify(GtkWidget* widget, gboolean unshadowed) {
+  auto* self = reinterpret_cast<TFormWindow*>(widget);
+  if (self->allowDropFiles) TakeDrops(widget, unshadowed);
 }
 
 void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
@@ -109,6 +120,7 @@ void ClassInit(gpointer klass, gpointer) {
   object->set_property = SetProperty;
   object->get_property = GetProperty;
   GTK_WIDGET_CLASS(klass)->drag_data_received = OnDataReceived;
+  GTK_WIDGET_CLASS(klass)->grab_notify = OnGrabNotify;
   dropFilesSignal = g_signal_new("drop-files", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr, nullptr,
                                  nullptr, G_TYPE_NONE, 1, G_TYPE_STRV);
   const auto rw = G_PARAM_READWRITE;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "desktop_driver.h"
@@ -89,6 +90,46 @@ TEST_F(Project1Test, ADroppedFileBecomesTheFileToPlay) {
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].args.back(), c.played);
   }
+}
+
+TEST_F(Project1Test, ADropWhileADialogIsUpIsRefusedAndChangesNothing) {
+  Start();  // with no player on the PATH, Play brings up the error dialog
+  const std::string file = dir / "clip.avi";
+  TypeFileAndPickColour(file);
+  const struct {
+    std::string title;
+    std::function<void()> open;
+    std::string closeKey;
+  } dialogs[] = {
+      {"^project1$", [&] { ClickPlay(); }, "Return"},
+      {"^Open File$", [&] { ClickAt(8 + 303 - 12, 21); }, "Escape"},
+  };
+  for (const auto& d : dialogs) {
+    SCOPED_TRACE(d.title);
+    d.open();
+    const std::string dialog = WaitForWindow(program->Pid(), d.title);
+    ASSERT_FALSE(dialog.empty());
+    // Moved off the main window, as a user would to reach it.
+    Xdotool({"windowmove", "--sync", dialog, "700", "0"});
+    EXPECT_EQ(DropOnWindow({"file://" + (dir / "dropped.avi")}, 100, 21), "refused");
+    Xdotool({"windowfocus", "--sync", dialog});
+    Keys({d.closeKey});
+    ASSERT_TRUE(WindowGone(program->Pid(), d.title));
+  }
+
+  InstallStandInPlayer(dir / "bin");
+  const auto played = [&] {
+    std::filesystem::remove_all(dir / "record");
+    std::filesystem::create_directory(dir / "record");
+    ClickPlay();
+    const auto records = Records(1);
+    return records.size() == 1 ? records[0].args.back() : "(" + std::to_string(records.size()) + " players)";
+  };
+  EXPECT_EQ(played(), file) << "the entry is as it was";
+
+  // Once the dialogs are gone, the window takes drops again.
+  EXPECT_EQ(DropOnWindow({"file://" + (dir / "dropped.avi")}, 100, 21), "taken");
+  EXPECT_EQ(played(), dir / "dropped.avi");
 }
 
 TEST_F(Project1Test, MissingPlayerIsReportedAndOkKeepsTheWindowAsItWas) {

@@ -64,6 +64,29 @@ TEST_F(Project1Test, PressingPlayAsFastAsInputAllowsStartsOnePlayerPerPress) {
       << "no player is left unreaped";
 }
 
+TEST_F(Project1Test, CtrlOOpensTheOpenDialogFromEveryControl) {
+  InstallStandInPlayer(dir / "bin");
+  Start();
+  const std::string file = dir / "clip.avi";
+  TypeFileAndPickColour(file);
+  // From the selector, Tab goes to Play, then to the entry.
+  for (const char* stop : {"selector", "Play", "entry"}) {
+    SCOPED_TRACE(stop);
+    Keys({"ctrl+o"});
+    const std::string dialog = WaitForWindow(program->Pid(), "^Open File$");
+    ASSERT_FALSE(dialog.empty());
+    Xdotool({"windowfocus", "--sync", dialog});
+    Keys({"Escape"});
+    ASSERT_TRUE(WindowGone(program->Pid(), "^Open File$"));
+    Xdotool({"windowfocus", "--sync", window});
+    Keys({"Tab"});
+  }
+  ClickPlay();
+  const auto records = Records(1);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].args, (std::vector<std::string>{"mplayer", "-vo", "caca", file}));
+}
+
 TEST_F(Project1Test, ADroppedFileBecomesTheFileToPlay) {
   InstallStandInPlayer(dir / "bin");
   Start();

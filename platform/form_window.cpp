@@ -64,8 +64,9 @@ void SetAllowDropFiles(TFormWindow* self, gboolean allow) {
   TakeDrops(GTK_WIDGET(self), allow);
 }
 
-// GTK hands drops to a window even while a modal dialog holds its input. The
-// window takes none then, so the drag source sees the drop refused.
+// GTK hands drops to a window even while a modal dialog holds its input
+// (shadows it with a grab). The window takes none then, so the drag source
+// sees the drop refused.
 void OnGrabNotify(GtkWidget* widget, gboolean unshadowed) {
   auto* self = reinterpret_cast<TFormWindow*>(widget);
   if (self->allowDropFiles) TakeDrops(widget, unshadowed);

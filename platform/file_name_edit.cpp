@@ -23,6 +23,8 @@ enum {
 };
 
 GObjectClass* parentClass = nullptr;
+GtkBuildableIface* parentBuildable = nullptr;
+guint browseSignal = 0;
 
 // GtkEntry leaves this much room left of its text unless its style says otherwise.
 constexpr int kDefaultInnerBorder = 2;
@@ -173,8 +175,14 @@ void PresetOpenDialog(GtkWidget* dialog, const char* fileName) {
   if (slash) {
     GCharPtr folder(g_strndup(fileName, slash - fileName + 1));
     if (g_file_test(folder.get(), G_FILE_TEST_IS_DIR)) {
+      // Canonical names lose a trailing slash, which would select the folder
+      // in its parent instead of opening it.
       GCharPtr absolute(g_canonicalize_filename(fileName, nullptr));
-      gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(dialog), absolute.get());
+      if (slash[1]) {
+        gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(dialog), absolute.get());
+      } else {
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), absolute.get());
+      }
       return;
     }
   }
@@ -188,17 +196,28 @@ void PresetOpenDialog(GtkWidget* dialog, const char* fileName) {
   g_signal_connect_after(dialog, "map", G_CALLBACK(OnDialogMapped), nullptr);
 }
 
-void Browse(GtkButton*, TFileNameEdit* self) {
+void Browse(TFileNameEdit* self) {
   GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(self));
   GtkWidget* dialog = gtk_file_chooser_dialog_new(
       "Open File", GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr, GTK_FILE_CHOOSER_ACTION_OPEN,
       GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL, GTK_STOCK_OPEN, GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   PresetOpenDialog(dialog, self->fileName ? self->fileName : "");
-  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
-    GCharPtr chosen(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
-    if (chosen) self->SetFileName(chosen.get());
+  // Another X client may destroy the window while the dialog runs; its
+  // entry is gone then and takes no answer.
+  bool destroyed = false;
+  g_object_ref(self);
+  const gulong watch = g_signal_connect_swapped(self, "destroy", G_CALLBACK(+[](bool* flag) { *flag = true; }),
+                                                &destroyed);
+  const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  if (!destroyed) {
+    g_signal_handler_disconnect(self, watch);
+    if (response == GTK_RESPONSE_ACCEPT) {
+      GCharPtr chosen(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
+      if (chosen) self->SetFileName(chosen.get());
+    }
   }
+  g_object_unref(self);
   // The chooser remembers its mode for the next time; leave it as the user
   // had it. Its location field shows names as text, which loses the bytes of
   // a name that is not UTF-8.
@@ -210,6 +229,8 @@ void Browse(GtkButton*, TFileNameEdit* self) {
   }
   gtk_widget_destroy(dialog);
 }
+
+void OnButtonClicked(GtkButton*, TFileNameEdit* self) { g_signal_emit(self, browseSignal, 0); }
 
 void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
   auto* self = reinterpret_cast<TFileNameEdit*>(object);
@@ -283,7 +304,7 @@ void InstanceInit(GTypeInstance* instance, gpointer) {
   g_signal_connect(self->entry, "insert-text", G_CALLBACK(KeepOverlongInsertion), self);
   g_signal_connect(self->entry, "changed", G_CALLBACK(OnTextChanged), self);
   g_signal_connect_after(self->entry, "expose-event", G_CALLBACK(DrawHint), self);
-  g_signal_connect(self->button, "clicked", G_CALLBACK(Browse), self);
+  g_signal_connect(self->button, "clicked", G_CALLBACK(OnButtonClicked), self);
 }
 
 void ClassInit(gpointer klass, gpointer) {
@@ -292,6 +313,10 @@ void ClassInit(gpointer klass, gpointer) {
   object->set_property = SetProperty;
   object->get_property = GetProperty;
   object->finalize = Finalize;
+  // What the browse button does, offered to key bindings.
+  browseSignal = g_signal_new_class_handler("browse", G_TYPE_FROM_CLASS(klass),
+                                            GSignalFlags(G_SIGNAL_RUN_LAST | G_SIGNAL_ACTION), G_CALLBACK(Browse),
+                                            nullptr, nullptr, nullptr, G_TYPE_NONE, 0);
   const auto rw = G_PARAM_READWRITE;
   InstallTabOrderProperty(object, PROP_TAB_ORDER);
   g_object_class_install_property(
@@ -320,6 +345,18 @@ void ClassInit(gpointer klass, gpointer) {
                            FALSE, rw));
 }
 
+// The browse button is "button" to a layout description, which can then
+// describe it, to a screen reader say.
+GObject* GetInternalChild(GtkBuildable* buildable, GtkBuilder* builder, const gchar* name) {
+  if (g_strcmp0(name, "button") == 0) return G_OBJECT(reinterpret_cast<TFileNameEdit*>(buildable)->button);
+  return parentBuildable->get_internal_child(buildable, builder, name);
+}
+
+void BuildableInit(gpointer iface, gpointer) {
+  parentBuildable = static_cast<GtkBuildableIface*>(g_type_interface_peek_parent(iface));
+  static_cast<GtkBuildableIface*>(iface)->get_internal_child = GetInternalChild;
+}
+
 }  // namespace
 
 std::string TFileNameEdit::FileName() const { return fileName ? fileName : ""; }
@@ -336,6 +373,8 @@ GType TFileNameEdit::Type() {
     const GTypeInfo info = {sizeof(TFileNameEditClass), nullptr, nullptr, ClassInit, nullptr, nullptr,
                             sizeof(TFileNameEdit),      0,       InstanceInit, nullptr};
     type = g_type_register_static(GTK_TYPE_HBOX, "TFileNameEdit", &info, GTypeFlags(0));
+    const GInterfaceInfo buildable = {BuildableInit, nullptr, nullptr};
+    g_type_add_interface_static(type, GTK_TYPE_BUILDABLE, &buildable);
   }
   return type;
 }

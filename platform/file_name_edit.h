@@ -10,7 +10,9 @@
 // bytes, so a picked name that is not UTF-8 survives; the text shows its
 // display form. The file name has no length limit, although GTK 2's entry
 // shows at most 65534 characters of it. While the text is empty and the entry
-// lacks the focus, the "text-hint" is drawn in it.
+// lacks the focus, the "text-hint" is drawn in it. The action signal "browse"
+// does what the browse button does, for a key to be bound to it; a layout
+// description reaches the button itself as the internal child "button".
 struct TFileNameEdit {
   GtkHBox parent;
   GtkEntry* entry;

@@ -24,13 +24,26 @@ void ApplyClientSize(TFormWindow* self) {
                               self->clientHeight > 0 ? self->clientHeight : -1);
 }
 
+// The path a file URI names on this machine, or null. A file URI may name
+// another host, where the same path is some other file.
+gchar* LocalPath(const char* uri) {
+  gchar* host = nullptr;
+  gchar* path = g_filename_from_uri(uri, &host, nullptr);
+  const bool local = !host || g_ascii_strcasecmp(host, "localhost") == 0 ||
+                     g_ascii_strcasecmp(host, g_get_host_name()) == 0;
+  g_free(host);
+  if (local) return path;
+  g_free(path);
+  return nullptr;
+}
+
 // A file manager offers the dropped files as URIs; only local files have a
 // path to play.
 void OnDataReceived(GtkWidget* widget, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint) {
   gchar** uris = gtk_selection_data_get_uris(data);
   GPtrArray* paths = g_ptr_array_new();
   for (gchar** uri = uris; uri && *uri; ++uri) {
-    if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) g_ptr_array_add(paths, path);
+    if (gchar* path = LocalPath(*uri)) g_ptr_array_add(paths, path);
   }
   g_strfreev(uris);
   g_ptr_array_add(paths, nullptr);
@@ -39,14 +52,26 @@ void OnDataReceived(GtkWidget* widget, GdkDragContext*, gint, gint, GtkSelection
   g_strfreev(files);
 }
 
+void TakeDrops(GtkWidget* widget, bool take) {
+  if (take) {
+    gtk_drag_dest_set(widget, GTK_DEST_DEFAULT_ALL, nullptr, 0, GDK_ACTION_COPY);
+    gtk_drag_dest_add_uri_targets(widget);
+  } else {
+    gtk_drag_dest_unset(widget);
+  }
+}
+
 void SetAllowDropFiles(TFormWindow* self, gboolean allow) {
   self->allowDropFiles = allow;
-  if (allow) {
-    gtk_drag_dest_set(GTK_WIDGET(self), GTK_DEST_DEFAULT_ALL, nullptr, 0, GDK_ACTION_COPY);
-    gtk_drag_dest_add_uri_targets(GTK_WIDGET(self));
-  } else {
-    gtk_drag_dest_unset(GTK_WIDGET(self));
-  }
+  TakeDrops(GTK_WIDGET(self), allow);
+}
+
+// GTK hands drops to a window even while a modal dialog holds its input
+// (shadows it with a grab). The window takes none then, so the drag source
+// sees the drop refused.
+void OnGrabNotify(GtkWidget* widget, gboolean unshadowed) {
+  auto* self = reinterpret_cast<TFormWindow*>(widget);
+  if (self->allowDropFiles) TakeDrops(widget, unshadowed);
 }
 
 // GtkWindow's own handlers, which a form's window extends.
@@ -118,6 +143,7 @@ void ClassInit(gpointer klass, gpointer) {
   windowClass = GTK_WIDGET_CLASS(g_type_class_peek_parent(klass));
   GTK_WIDGET_CLASS(klass)->show = ShowOnScreen;
   GTK_WIDGET_CLASS(klass)->drag_data_received = OnDataReceived;
+  GTK_WIDGET_CLASS(klass)->grab_notify = OnGrabNotify;
   dropFilesSignal = g_signal_new("drop-files", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr, nullptr,
                                  nullptr, G_TYPE_NONE, 1, G_TYPE_STRV);
   const auto rw = G_PARAM_READWRITE;

@@ -267,10 +267,14 @@ std::vector<PlayerRecord> DrivenProgramTest::Records(size_t atLeast) {
 
 std::string DrivenProgramTest::Output() { return ReadFile(dir / "stdout"); }
 
-void DrivenProgramTest::DropOnWindow(const std::vector<std::string>& uris, int x, int y) {
-  Program source(DRAG_SOURCE, dir / "drag-source.out", {}, {.arguments = uris});
+std::string DrivenProgramTest::DropOnWindow(const std::vector<std::string>& uris, int x, int y) {
+  const std::string outcome = dir / "drag-source.out";
+  Program source(DRAG_SOURCE, outcome, {}, {.arguments = uris});
   const std::string from = WaitForWindow(source.Pid(), "^drag source$");
-  ASSERT_FALSE(from.empty()) << "the drag source shows";
+  if (from.empty()) {
+    ADD_FAILURE() << "the drag source shows";
+    return "";
+  }
   Xdotool({"mousemove", "--window", from, "60", "30", "mousedown", "1"});
   // Past the toolkit's drag threshold, then over to the target in steps, as a hand would.
   for (int step = 1; step <= 5; ++step) {
@@ -282,5 +286,8 @@ void DrivenProgramTest::DropOnWindow(const std::vector<std::string>& uris, int x
   Xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y)});
   std::this_thread::sleep_for(200ms);
   Xdotool({"mouseup", "1"});
-  std::this_thread::sleep_for(300ms);
+  // The source hears how the drop went only after the target has handled it.
+  std::string said;
+  WaitUntil([&] { return !(said = ReadFile(outcome)).empty(); });
+  return said.substr(0, said.find('\n'));
 }

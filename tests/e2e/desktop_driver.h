@@ -112,8 +112,8 @@ class DrivenProgramTest : public testing::Test {
   // Types into the file entry and picks the second item of the selector.
   void TypeFileAndPickColour(const std::string& file);
   // Drags the given URIs from a stand-in file manager and drops them at x, y
-  // of the window.
-  void DropOnWindow(const std::vector<std::string>& uris, int x, int y);
+  // of the window. Returns what the file manager saw: "taken" or "refused".
+  std::string DropOnWindow(const std::vector<std::string>& uris, int x, int y);
 
   std::vector<PlayerRecord> Records(size_t atLeast);
   std::string Output();

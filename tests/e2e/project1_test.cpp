@@ -2,12 +2,14 @@
 // first on its PATH.
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -92,6 +94,29 @@ TEST_F(Project1Test, PressingPlayAsFastAsInputAllowsStartsOnePlayerPerPress) {
       << "no player is left unreaped";
 }
 
+TEST_F(Project1Test, CtrlOOpensTheOpenDialogFromEveryControl) {
+  InstallStandInPlayer(dir / "bin");
+  Start();
+  const std::string file = dir / "clip.avi";
+  TypeFileAndPickColour(file);
+  // From the selector, Tab goes to Play, then to the entry.
+  for (const char* stop : {"selector", "Play", "entry"}) {
+    SCOPED_TRACE(stop);
+    Keys({"ctrl+o"});
+    const std::string dialog = WaitForWindow(program->Pid(), "^Open File$");
+    ASSERT_FALSE(dialog.empty());
+    Xdotool({"windowfocus", "--sync", dialog});
+    Keys({"Escape"});
+    ASSERT_TRUE(WindowGone(program->Pid(), "^Open File$"));
+    Xdotool({"windowfocus", "--sync", window});
+    Keys({"Tab"});
+  }
+  ClickPlay();
+  const auto records = Records(1);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].args, (std::vector<std::string>{"mplayer", "-vo", "caca", file}));
+}
+
 TEST_F(Project1Test, ADroppedFileBecomesTheFileToPlay) {
   InstallStandInPlayer(dir / "bin");
   Start();
@@ -103,6 +128,9 @@ TEST_F(Project1Test, ADroppedFileBecomesTheFileToPlay) {
       {{"file://" + (dir / "a%20clip%20%231.avi")}, 100, 21, dir / "a clip #1.avi"},  // on the entry
       {{"file://" + (dir / "caf%E9.avi"), "file:///second.avi"}, 263, 53, dir / "caf\xe9.avi"},  // on Play
       {{"http://example.com/clip.avi"}, 100, 50, dir / "caf\xe9.avi"},  // not a local file: no change
+      {{"file://otherhost" + (dir / "other.avi")}, 100, 21, dir / "caf\xe9.avi"},  // a file on another host
+      {{"file://localhost" + (dir / "here.avi")}, 100, 21, dir / "here.avi"},
+      {{"file://" + std::string(g_get_host_name()) + (dir / "mine.avi")}, 100, 21, dir / "mine.avi"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.uris.front());
@@ -115,6 +143,46 @@ TEST_F(Project1Test, ADroppedFileBecomesTheFileToPlay) {
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].args.back(), c.played);
   }
+}
+
+TEST_F(Project1Test, ADropWhileADialogIsUpIsRefusedAndChangesNothing) {
+  Start();  // with no player on the PATH, Play brings up the error dialog
+  const std::string file = dir / "clip.avi";
+  TypeFileAndPickColour(file);
+  const struct {
+    std::string title;
+    std::function<void()> open;
+    std::string closeKey;
+  } dialogs[] = {
+      {"^project1$", [&] { ClickPlay(); }, "Return"},
+      {"^Open File$", [&] { ClickAt(8 + 303 - 12, 21); }, "Escape"},
+  };
+  for (const auto& d : dialogs) {
+    SCOPED_TRACE(d.title);
+    d.open();
+    const std::string dialog = WaitForWindow(program->Pid(), d.title);
+    ASSERT_FALSE(dialog.empty());
+    // Moved off the main window, as a user would to reach it.
+    Xdotool({"windowmove", "--sync", dialog, "700", "0"});
+    EXPECT_EQ(DropOnWindow({"file://" + (dir / "dropped.avi")}, 100, 21), "refused");
+    Xdotool({"windowfocus", "--sync", dialog});
+    Keys({d.closeKey});
+    ASSERT_TRUE(WindowGone(program->Pid(), d.title));
+  }
+
+  InstallStandInPlayer(dir / "bin");
+  const auto played = [&] {
+    std::filesystem::remove_all(dir / "record");
+    std::filesystem::create_directory(dir / "record");
+    ClickPlay();
+    const auto records = Records(1);
+    return records.size() == 1 ? records[0].args.back() : "(" + std::to_string(records.size()) + " players)";
+  };
+  EXPECT_EQ(played(), file) << "the entry is as it was";
+
+  // Once the dialogs are gone, the window takes drops again.
+  EXPECT_EQ(DropOnWindow({"file://" + (dir / "dropped.avi")}, 100, 21), "taken");
+  EXPECT_EQ(played(), dir / "dropped.avi");
 }
 
 TEST_F(Project1Test, MissingPlayerIsReportedAndOkKeepsTheWindowAsItWas) {

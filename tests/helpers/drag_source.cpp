@@ -1,13 +1,16 @@
 // Acts as a file manager in drag-and-drop tests: a window at the top left of
 // the screen whose button, dragged, offers the URIs given on the command line
-// as text/uri-list (and as text, as file managers do).
+// as text/uri-list (and as text, as file managers do). When a drag ends it
+// prints whether the target took the drop: "taken" or "refused".
 #include <gtk/gtk.h>
 
+#include <cstdio>
 #include <vector>
 
 namespace {
 
 std::vector<gchar*> uris;
+bool refused = false;
 
 void GiveData(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint info, guint, gpointer) {
   if (info == 0) {
@@ -17,6 +20,14 @@ void GiveData(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint info, g
     gtk_selection_data_set_text(data, text, -1);
     g_free(text);
   }
+}
+
+void Refused(GtkWidget*, GdkDragContext*, GtkDragResult, gpointer) { refused = true; }
+
+void Ended(GtkWidget*, GdkDragContext*, gpointer) {
+  std::printf("%s\n", refused ? "refused" : "taken");
+  std::fflush(stdout);
+  refused = false;
 }
 
 }  // namespace
@@ -36,6 +47,8 @@ int main(int argc, char** argv) {
                                     {const_cast<gchar*>("text/plain"), 0, 1}};
   gtk_drag_source_set(button, GDK_BUTTON1_MASK, targets, 2, GDK_ACTION_COPY);
   g_signal_connect(button, "drag-data-get", G_CALLBACK(GiveData), nullptr);
+  g_signal_connect(button, "drag-failed", G_CALLBACK(Refused), nullptr);
+  g_signal_connect(button, "drag-end", G_CALLBACK(Ended), nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window);
   gtk_main();

@@ -37,6 +37,18 @@ struct TThrowingForm : TForm {
   std::vector<TObject*> senders;
 };
 
+struct TTabOrderForm : TForm {
+  TTabOrderForm()
+      : TForm("TTabOrderForm", {}),
+        First(FindComponent<TComboBox>("First")),
+        Middle(FindComponent<TButton>("Middle")),
+        Last(FindComponent<TButton>("Last")) {}
+
+  TComboBox* First;
+  TButton* Middle;
+  TButton* Last;
+};
+
 template <class Form>
 std::string ConstructionError() {
   try {
@@ -63,6 +75,33 @@ TEST(TForm, ComponentsAreFoundByNameAndKind) {
   Peek peek;
   EXPECT_THROW(peek.FindComponent<TComboBox>("Button1"), EFormError);
   EXPECT_THROW(peek.FindComponent<TButton>("Button2"), EFormError);
+}
+
+TEST(TForm, TabFollowsTheTabOrderNotTheOrderOfTheDescription) {
+  TTabOrderForm form;
+  form.Show();
+  // There is no window manager to give the window the input focus.
+  gdk_window_focus(gtk_widget_get_window(GTK_WIDGET(form.Window())), GDK_CURRENT_TIME);
+  SettleEvents();
+  const auto focused = [&]() -> std::string {
+    GtkWidget* focus = gtk_window_get_focus(form.Window());
+    if (focus && (focus == GTK_WIDGET(form.First) || gtk_widget_is_ancestor(focus, GTK_WIDGET(form.First))))
+      return "First";
+    if (focus == GTK_WIDGET(form.Middle)) return "Middle";
+    if (focus == GTK_WIDGET(form.Last)) return "Last";
+    return focus ? G_OBJECT_TYPE_NAME(focus) : "nothing";
+  };
+  std::vector<std::string> visited{focused()};
+  for (int i = 0; i < 3; ++i) {
+    gtk_widget_child_focus(GTK_WIDGET(form.Window()), GTK_DIR_TAB_FORWARD);
+    visited.push_back(focused());
+  }
+  EXPECT_EQ(visited, (std::vector<std::string>{"First", "Middle", "Last", "First"}));
+}
+
+TEST(TForm, AnItemIndexWithoutTextSelectsThatItem) {
+  TTabOrderForm form;
+  EXPECT_EQ(form.First->ItemIndex(), 1);
 }
 
 TEST(TForm, AnErrorInAHandlerReachesTheDialogAndTheLoopGoesOn) {

@@ -33,6 +33,12 @@ TEST(Accessibility, EveryControlHasANameAndARole) {
   }
 }
 
+TEST(Accessibility, TheBrowseButtonTellsItsKey) {
+  TForm1 form;
+  AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(form.FileNameEdit1->button));
+  EXPECT_STREQ(atk_object_get_description(accessible), "Choose the file to play (Ctrl+O)");
+}
+
 TEST(Accessibility, TheEntryIsNamedByItsHintButReadsItsText) {
   TForm1 form;
   form.Show();

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <gdk/gdkkeysyms.h>
+
 #include <filesystem>
 
 #include "application.h"
@@ -290,6 +292,22 @@ OpenDialogRun Browse(TFileNameEdit* edit, std::function<void(GtkFileChooser*)> a
   return run;
 }
 
+// A key press on the window, as the keyboard sends it.
+void PressKey(GtkWidget* window, guint keyval, GdkModifierType modifiers) {
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(nullptr, keyval, &keys, &count));
+  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+  event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+  event->key.keyval = keyval;
+  event->key.state = modifiers;
+  event->key.hardware_keycode = keys[0].keycode;
+  event->key.time = GDK_CURRENT_TIME;
+  g_free(keys);
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+}
+
 // Picks path in the Open dialog once its folder has loaded, and accepts it.
 void PickAndAccept(GtkFileChooser* chooser, const std::string& path) {
   gtk_file_chooser_select_filename(chooser, path.c_str());
@@ -322,6 +340,78 @@ TEST_F(MainWindowTest, BrowsePutsThePickedFileIntoTheEntryAndCancelKeepsIt) {
 
   Browse(form.FileNameEdit1, [](GtkFileChooser* chooser) { gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL); });
   EXPECT_EQ(gtk_entry_get_text(Entry()), picked);
+}
+
+TEST_F(MainWindowTest, CtrlODoesWhatTheBrowseButtonDoesWhereverTheFocusIs) {
+  const struct {
+    const char* name;
+    GtkWidget* focus;
+  } stops[] = {
+      {"Play", GTK_WIDGET(form.Button1)},
+      {"entry", GTK_WIDGET(Entry())},
+      {"selector", GTK_WIDGET(form.ComboBox1)},
+  };
+  for (const auto& stop : stops) {
+    SCOPED_TRACE(stop.name);
+    const std::string picked = dir / (std::string(stop.name) + ".avi");
+    WriteFile(picked, "");
+    gtk_widget_child_focus(stop.focus, GTK_DIR_TAB_FORWARD);
+    GtkWidget* focused = gtk_window_get_focus(form.Window());
+    int dialogs = 0;
+    WhenWindowAppears watch(GTK_TYPE_FILE_CHOOSER_DIALOG, [&](GtkWindow* dialog) {
+      ++dialogs;
+      PickAndAccept(GTK_FILE_CHOOSER(dialog), picked);
+    });
+    PressKey(Window(), GDK_KEY_o, GDK_CONTROL_MASK);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(form.FileNameEdit1->FileName(), picked);
+    EXPECT_EQ(gtk_window_get_focus(form.Window()), focused) << "the focus stays where it was";
+  }
+}
+
+TEST_F(MainWindowTest, BrowseOpensWhereTheEntryPoints) {
+  std::filesystem::create_directory(dir / "videos");
+  WriteFile(dir / "videos/clip.avi", "");
+  // The toolkit selects the first file of a folder it opens on its own.
+  std::filesystem::create_directory(dir / "empty");
+  const struct {
+    std::string text;
+    std::string folder;
+    std::string selected;
+  } cases[] = {
+      {dir / "videos/clip.avi", dir / "videos", dir / "videos/clip.avi"},
+      {dir / "videos", dir.Path(), dir / "videos"},
+      {dir / "empty/", dir / "empty", ""},  // a folder: its name part is empty
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    gtk_entry_set_text(Entry(), c.text.c_str());
+    std::string selected;
+    const auto opened = Browse(form.FileNameEdit1, [&](GtkFileChooser* chooser) {
+      gchar* current = gtk_file_chooser_get_filename(chooser);
+      selected = current ? current : "";
+      g_free(current);
+      gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+    });
+    EXPECT_EQ(opened.folder, c.folder);
+    EXPECT_EQ(selected, c.selected);
+    EXPECT_EQ(opened.typed, std::vector<std::string>{}) << "no name is offered";
+  }
+}
+
+TEST_F(MainWindowTest, AFilePickedAfterTheWindowDiedGoesNowhere) {
+  const std::string picked = dir / "clip.avi";
+  WriteFile(picked, "");
+  // Kept alive by the test, so that a write into the dead entry shows rather
+  // than landing in freed memory.
+  GtkEntry* entry = GTK_ENTRY(g_object_ref(Entry()));
+  Browse(form.FileNameEdit1, [&](GtkFileChooser* chooser) {
+    DestroyFromAnotherClient(Window());
+    ASSERT_TRUE(WaitUntil([&] { return form.Window() == nullptr; })) << "the window is gone";
+    PickAndAccept(chooser, picked);
+  });
+  EXPECT_STREQ(gtk_entry_get_text(entry), "");
+  g_object_unref(entry);
 }
 
 TEST_F(MainWindowTest, AFileNameThatIsNotUtf8IsPlayedByteForByte) {

@@ -3,6 +3,9 @@
 #include <chrono>
 #include <thread>
 
+// Last: Xlib defines macros such as None that clash with other headers.
+#include <gdk/gdkx.h>
+
 namespace {
 
 struct PendingAnswer {
@@ -81,4 +84,10 @@ void RunEventsFor(std::chrono::milliseconds duration) {
     while (gtk_events_pending()) gtk_main_iteration();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+}
+
+void DestroyFromAnotherClient(GtkWidget* window) {
+  Display* other = XOpenDisplay(nullptr);
+  XDestroyWindow(other, GDK_WINDOW_XID(gtk_widget_get_window(window)));
+  XCloseDisplay(other);
 }

@@ -27,5 +27,9 @@ void SettleEvents();
 // Handles events as they come for a while.
 void RunEventsFor(std::chrono::milliseconds duration);
 
+// Destroys the window's X window from a connection of its own, as another
+// X client can behind the program's back.
+void DestroyFromAnotherClient(GtkWidget* window);
+
 // Texts of the labels inside widget, in widget order.
 std::vector<std::string> LabelsIn(GtkWidget* widget);

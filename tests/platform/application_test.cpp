@@ -6,7 +6,6 @@
 
 #include "gui_support.h"
 
-// Outside the anonymous namespace, so the stack trace can name it.
 [[gnu::noinline]] std::exception_ptr RaiseExecutableNotFound() {
   try {
     throw Exception("Executable not found: \"mplayer\"");
@@ -62,7 +61,7 @@ TEST(HandleException, ShowsTheMessageAndGoesOnAfterOk) {
   EXPECT_EQ(seen.defaultButton, std::vector<std::string>{"OK"});
   EXPECT_TRUE(seen.modal);
   EXPECT_THAT(log, StartsWith("TApplication.HandleException Executable not found: \"mplayer\"\n"));
-  EXPECT_THAT(log, testing::ContainsRegex("^[^\n]*\n  0x[0-9a-f]+  RaiseExecutableNotFound\\(\\)\\+0x[0-9a-f]+ \\("))
+  EXPECT_THAT(log, testing::ContainsRegex("^[^\n]*\n  0x[0-9a-f]+  RaiseExecutableNotFound\\(\\) at "))
       << "a stack trace of where it was raised follows the line";
 }
 

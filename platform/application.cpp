@@ -6,79 +6,19 @@
 
 #include <cerrno>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "exception.h"
 #include "executable_path.h"
-#include "gobject_ptr.h"
 #include "process.h"
 #include "unhandled_error.h"
+#include "window_icon.h"
 
 TApplication Application;
 
 namespace {
-
-// X refuses a window property as large as a 256x256 icon in one request, so
-// only the smaller pictures of the icon are handed to the window manager.
-constexpr int kLargestWindowIcon = 128;
-
-// One picture of the icon, or nothing when it is wider than the window
-// manager can take; its header tells that before the costly decoding, so the
-// data goes in a piece at a time. The pictures are PNG: naming the type spares
-// GIO's content sniffing, which would read the whole MIME database.
-GdkPixbuf* LoadWindowIconPicture(const char* path) {
-  std::unique_ptr<GBytes, decltype(&g_bytes_unref)> data(
-      g_resources_lookup_data(path, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr), g_bytes_unref);
-  if (!data) return nullptr;
-  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
-  if (!loader) return nullptr;
-  bool tooWide = false;
-  g_signal_connect(loader.get(), "size-prepared",
-                   G_CALLBACK(+[](GdkPixbufLoader*, int width, int, bool* tooWide) {
-                     *tooWide = width > kLargestWindowIcon;
-                   }),
-                   &tooWide);
-
-  constexpr gsize kPiece = 1024;
-  gsize size = 0;
-  const auto* bytes = static_cast<const guchar*>(g_bytes_get_data(data.get(), &size));
-  bool written = true;
-  for (gsize offset = 0; written && !tooWide && offset < size; offset += kPiece)
-    written = gdk_pixbuf_loader_write(loader.get(), bytes + offset, std::min(kPiece, size - offset), nullptr);
-  const bool complete = gdk_pixbuf_loader_close(loader.get(), nullptr) && written && !tooWide;
-  GdkPixbuf* picture = complete ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
-  return picture ? GDK_PIXBUF(g_object_ref(picture)) : nullptr;
-}
-
-GList* LoadIconPictures(const char* folder) {
-  char** names = g_resources_enumerate_children(folder, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
-  if (!names) return nullptr;
-  GList* pictures = nullptr;
-  for (char** name = names; *name; ++name) {
-    GCharPtr path(g_strconcat(folder, *name, nullptr));
-    if (GdkPixbuf* picture = LoadWindowIconPicture(path.get())) pictures = g_list_prepend(pictures, picture);
-  }
-  g_strfreev(names);
-  return pictures;
-}
-
-void SetDefaultWindowIcon() {
-  GList* pictures = LoadIconPictures("/MAINICON/");
-  if (!pictures) return;
-  gtk_window_set_default_icon_list(pictures);
-  // GTK 2 passes a new default on only to windows that were shown with one.
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* window = windows; window; window = window->next) {
-    GtkWindow* shown = GTK_WINDOW(window->data);
-    if (gtk_widget_get_realized(GTK_WIDGET(shown)) && !gtk_window_get_icon(shown))
-      gtk_window_set_icon_list(shown, pictures);
-  }
-  g_list_free(windows);
-  g_list_free_full(pictures, g_object_unref);
-}
 
 // A standard descriptor the program was started without would be taken by the
 // next file it opens, the X connection say, and handed to every child as if
@@ -111,7 +51,7 @@ void TApplication::Initialize(int& argc, char**& argv) {
 void TApplication::SetIcon() {
   if (iconSet_) return;
   iconSet_ = true;
-  SetDefaultWindowIcon();
+  SetWindowIcon("/MAINICON/");
 }
 
 void TApplication::AddForm(std::unique_ptr<TForm> form) {

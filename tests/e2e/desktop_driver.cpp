@@ -16,6 +16,7 @@
 
 // Last: Xlib defines macros such as None that clash with the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 using namespace std::chrono_literals;
@@ -176,12 +177,25 @@ void RequestClose(const std::string& window) {
 }
 
 std::vector<int> IconSizes(const std::string& window) {
-  const std::string property = RunCommand({"xprop", "-id", window, "_NET_WM_ICON"});
+  // Read whole: xprop cuts a property this long short and then shows nothing.
+  Display* display = XOpenDisplay(nullptr);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(display, std::stoul(window), XInternAtom(display, "_NET_WM_ICON", False), 0, 1L << 24, False,
+                     XA_CARDINAL, &type, &format, &count, &left, &data);
+  // Width, height and the pixels, picture after picture; a picture that is
+  // not square or runs past the end shows as -1.
   std::vector<int> sizes;
-  const std::regex icon("Icon \\((\\d+) x (\\d+)\\)");
-  for (auto it = std::sregex_iterator(property.begin(), property.end(), icon); it != std::sregex_iterator(); ++it) {
-    sizes.push_back(std::stoi((*it)[1]));
+  const auto* values = reinterpret_cast<const unsigned long*>(data);
+  for (unsigned long at = 0; format == 32 && at + 2 <= count;) {
+    const unsigned long width = values[at], height = values[at + 1];
+    at += 2 + width * height;
+    sizes.push_back(width == height && at <= count ? static_cast<int>(width) : -1);
   }
+  if (data) XFree(data);
+  XCloseDisplay(display);
   return sizes;
 }
 

@@ -194,7 +194,7 @@ TEST_F(Project1Test, MissingPlayerIsReportedAndOkKeepsTheWindowAsItWas) {
   ASSERT_FALSE(dialog.empty()) << "the error dialog shows, titled after the executable";
   EXPECT_EQ(TransientFor(dialog), window) << "the dialog belongs to the window";
   EXPECT_THAT(Output(), testing::StartsWith("TApplication.HandleException Executable not found: \"mplayer\"\n"));
-  EXPECT_THAT(IconSizes(dialog), testing::UnorderedElementsAre(128, 64, 48, 32, 16));
+  EXPECT_THAT(IconSizes(dialog), testing::UnorderedElementsAre(256, 128, 64, 48, 32, 16));
 
   Xdotool({"windowfocus", "--sync", dialog});
   Keys({"Return"});
@@ -246,9 +246,10 @@ TEST_F(Project1Test, CancelOrEscapeInTheErrorDialogEndsWithStatusZero) {
 TEST_F(Project1Test, ClosingTheWindowEndsWithStatusZeroAndLeavesPlayersRunning) {
   InstallStandInPlayer(dir / "bin");
   Start(PROJECT1, {"STAND_IN_SECONDS=30"});
-  // The icon follows the window as soon as the window is drawn.
-  EXPECT_TRUE(WaitUntil([&] { return !IconSizes(window).empty(); }));
-  EXPECT_THAT(IconSizes(window), testing::UnorderedElementsAre(128, 64, 48, 32, 16));
+  // The icon follows the window as soon as the window is drawn, the largest
+  // picture last.
+  EXPECT_TRUE(WaitUntil([&] { return IconSizes(window).size() == 6; }));
+  EXPECT_THAT(IconSizes(window), testing::UnorderedElementsAre(256, 128, 64, 48, 32, 16));
   ClickPlay();
   const auto records = Records(1);
   ASSERT_EQ(records.size(), 1u);
@@ -257,6 +258,14 @@ TEST_F(Project1Test, ClosingTheWindowEndsWithStatusZeroAndLeavesPlayersRunning) 
   EXPECT_EQ(program->Exited(), 0);
   EXPECT_EQ(kill(records[0].pid, 0), 0) << "the player outlives the window";
   kill(records[0].pid, SIGTERM);
+}
+
+TEST_F(Project1Test, TheOpenDialogHasTheWholeIconToo) {
+  Start();
+  ClickAt(8 + 303 - 11, 8 + 13);  // the browse button, at the entry's right end
+  const std::string dialog = WaitForWindow(program->Pid(), "^Open File$");
+  ASSERT_FALSE(dialog.empty());
+  EXPECT_THAT(IconSizes(dialog), testing::UnorderedElementsAre(256, 128, 64, 48, 32, 16));
 }
 
 TEST_F(Project1Test, ErrorDialogIsTitledAfterTheExecutableWhateverItsName) {

@@ -14,7 +14,6 @@
 // Last: Xlib defines macros such as None that clash with the headers above.
 #include <X11/Xlib.h>
 
-// Outside the anonymous namespace, so the stack trace can name it.
 [[gnu::noinline]] std::exception_ptr RaiseExecutableNotFound() {
   try {
     throw Exception("Executable not found: \"mplayer\"");
@@ -83,7 +82,7 @@ TEST(HandleException, ShowsTheMessageAndGoesOnAfterOk) {
   EXPECT_EQ(seen.defaultButton, std::vector<std::string>{"OK"});
   EXPECT_TRUE(seen.modal);
   EXPECT_THAT(log, StartsWith("TApplication.HandleException Executable not found: \"mplayer\"\n"));
-  EXPECT_THAT(log, testing::ContainsRegex("^[^\n]*\n  0x[0-9a-f]+  RaiseExecutableNotFound\\(\\)\\+0x[0-9a-f]+ \\("))
+  EXPECT_THAT(log, testing::ContainsRegex("^[^\n]*\n  0x[0-9a-f]+  RaiseExecutableNotFound\\(\\) at "))
       << "a stack trace of where it was raised follows the line";
 }
 

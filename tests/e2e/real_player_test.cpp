@@ -187,6 +187,7 @@ TEST_P(PlayerLifetimeTest, PlayersOutliveTheWindowOnlyWhileTheTerminalStaysOpen)
   Xdotool({"type", "--delay", "10", "--", clip});
   ClickPlay();
   const pid_t player = Player(program, 1);
+  ASSERT_GT(player, 0);
   ASSERT_FALSE(WaitForWindow(kAnyProcess, "^aa for X$").empty()) << "the player draws in its own window";
 
   RequestClose(window);

@@ -10,11 +10,12 @@ mkdir -p docs
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ffmpeg -v error -y -f lavfi -i testsrc=duration=30:size=320x240:rate=10 -pix_fmt yuv420p "$work/test clip.avi"
-# The player's status line would clear the terminal picture after every frame.
-mkdir -p "$work/mplayer" && echo "quiet=yes" > "$work/mplayer/config"
+# The player's status line would clear the terminal picture after every frame;
+# the README tells users the same setting.
+mkdir -p "$work/mplayer" && echo "msglevel=statusline=-1" > "$work/mplayer/config"
 export WORK=$work MPLAYER_HOME=$work/mplayer
 
-xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24" bash -euo pipefail -c '
+xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24 -noreset" bash -euo pipefail -c '
   wait_for() { xdotool search --sync --all --onlyvisible "$@" | head -n 1; }
   play() {  # play PROGRAM_PID MODE_KEYS...
     local window; window=$(wait_for --pid "$1" --name "^Quorvane$"); shift

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <regex>
 
 #include "desktop_driver.h"
@@ -89,10 +90,12 @@ class TmuxSession {
   explicit TmuxSession(const std::string& command) : socket_("quorvane-test-" + std::to_string(getpid())) {
     Tmux({"-f", "/dev/null", "new-session", "-d", "-x", "100", "-y", "30", command});
   }
-  ~TmuxSession() { Tmux({"kill-server"}); }
+  ~TmuxSession() { Close(); }
 
   pid_t PanePid() { return std::atoi(Tmux({"list-panes", "-F", "#{pane_pid}"}).c_str()); }
   std::string Screen() { return Tmux({"capture-pane", "-e", "-p"}); }
+  // As when the user closes the terminal's window.
+  void Close() { Tmux({"kill-server"}); }
 
  private:
   std::string Tmux(std::vector<std::string> arguments) {
@@ -108,13 +111,34 @@ int ColouredCells(const std::string& screen) {
   return std::distance(std::sregex_iterator(screen.begin(), screen.end(), background), std::sregex_iterator());
 }
 
-TEST_F(RealPlayerTest, ColourDrawsColouredCellsInTheTerminalItShares) {
-  // The player's status line clears the screen below it after every frame;
-  // its own configuration keeps it quiet so the picture stays to be read.
-  std::filesystem::create_directory(dir / "mplayer");
-  WriteFile(dir / "mplayer/config", "quiet=yes\n");
-  TmuxSession terminal("exec env PATH=" + ShellQuoted(path) + " MPLAYER_HOME=" + ShellQuoted(dir / "mplayer") + " " +
-                       ShellQuoted(PROJECT1));
+// The frame count on the player's status line ("V:   2.2  12/ 12 ..."), or
+// -1 while there is none.
+int StatusLineFrames(const std::string& screen) {
+  const std::regex status("V: +[0-9.]+ +([0-9]+)/");
+  std::smatch match;
+  return std::regex_search(screen, match, status) ? std::stoi(match[1]) : -1;
+}
+
+std::string Environment(const std::string& path, const std::filesystem::path& playerHome) {
+  return "env PATH=" + ShellQuoted(path) + " MPLAYER_HOME=" + ShellQuoted(playerHome) + " ";
+}
+
+struct PlayerSettings {
+  const char* name;
+  std::optional<std::string> config;  // the player's own settings file, if any
+  bool pictureShows;
+};
+void PrintTo(const PlayerSettings& settings, std::ostream* out) { *out << settings.name; }
+
+class ColourModeTest : public RealPlayerTest, public testing::WithParamInterface<PlayerSettings> {};
+
+TEST_P(ColourModeTest, DrawsColouredCellsInTheTerminalItSharesOnlyWithoutTheStatusLine) {
+  // The status line ends with an erase to the end of the screen, which wipes
+  // the picture after every frame unless the settings turn it off.
+  const std::filesystem::path playerHome = dir / "mplayer";
+  std::filesystem::create_directory(playerHome);
+  if (GetParam().config) WriteFile(playerHome / "config", *GetParam().config);
+  TmuxSession terminal("exec " + Environment(path, playerHome) + ShellQuoted(PROJECT1));
   const pid_t program = terminal.PanePid();
   window = WaitForWindow(program, "^Quorvane$");
   ASSERT_FALSE(window.empty());
@@ -124,9 +148,64 @@ TEST_F(RealPlayerTest, ColourDrawsColouredCellsInTheTerminalItShares) {
   ClickPlay();
   const pid_t player = Player(program, 1);
   EXPECT_EQ(CommandLine(player), (std::vector<std::string>{"mplayer", "-vo", "caca", clip}));
-  EXPECT_TRUE(WaitUntil([&] { return ColouredCells(terminal.Screen()) > 200; }))
-      << "the player draws coloured character cells into the terminal:\n"
-      << terminal.Screen();
+  if (GetParam().pictureShows) {
+    EXPECT_TRUE(WaitUntil([&] { return ColouredCells(terminal.Screen()) > 200; }))
+        << "the player draws coloured character cells into the terminal:\n"
+        << terminal.Screen();
+  } else {
+    std::string screen;
+    ASSERT_TRUE(WaitUntil([&] { return StatusLineFrames(screen = terminal.Screen()) >= 10; }))
+        << "the status line counts the frames shown:\n"
+        << screen;
+    EXPECT_LT(ColouredCells(screen), 20) << "but none of them stays on the screen:\n" << screen;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Settings, ColourModeTest,
+                         testing::Values(PlayerSettings{"StatusLineOff", "msglevel=statusline=-1\n", true},
+                                         PlayerSettings{"None", std::nullopt, false}),
+                         [](const auto& info) { return info.param.name; });
+
+struct Terminal {
+  const char* name;
+  const char* command;  // what the terminal runs, with %s for the program
+  bool playerOutlivesWindow;
+};
+void PrintTo(const Terminal& terminal, std::ostream* out) { *out << terminal.name; }
+
+class PlayerLifetimeTest : public RealPlayerTest, public testing::WithParamInterface<Terminal> {};
+
+TEST_P(PlayerLifetimeTest, PlayersOutliveTheWindowOnlyWhileTheTerminalStaysOpen) {
+  std::string command = GetParam().command;
+  command.replace(command.find("%s"), 2, Environment(path, dir / "mplayer") + ShellQuoted(PROJECT1));
+  TmuxSession terminal(command);
+  window = WaitForWindow(kAnyProcess, "^Quorvane$");
+  ASSERT_FALSE(window.empty());
+  const pid_t program = std::atoi(Xdotool({"getwindowpid", window}).c_str());
+  Xdotool({"windowfocus", "--sync", window});
+  ClickAt(100, 21);
+  Xdotool({"type", "--delay", "10", "--", clip});
+  ClickPlay();
+  const pid_t player = Player(program, 1);
+  ASSERT_GT(player, 0);
+  ASSERT_FALSE(WaitForWindow(kAnyProcess, "^aa for X$").empty()) << "the player draws in its own window";
+
+  RequestClose(window);
+  ASSERT_TRUE(WaitUntil([&] { return kill(program, 0) != 0; })) << "closing the window ends the program";
+  const auto playerGone = [&] { return kill(player, 0) != 0; };
+  if (GetParam().playerOutlivesWindow) {
+    EXPECT_FALSE(WaitUntil(playerGone, std::chrono::seconds(2))) << "the player goes on";
+  } else {
+    EXPECT_TRUE(WaitUntil(playerGone)) << "the terminal's hangup ends the player";
+  }
+  terminal.Close();
+  EXPECT_TRUE(WaitUntil(playerGone)) << "closing the terminal ends the player";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, PlayerLifetimeTest,
+    testing::Values(Terminal{"RunsTheProgramItselfAsFromTheMenu", "exec %s", false},
+                    Terminal{"RunsAShellThatStaysOpen", "%s; sleep 300", true}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace

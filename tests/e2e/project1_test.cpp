@@ -147,4 +147,10 @@ TEST_F(Project1Test, ErrorDialogIsTitledAfterTheExecutableWhateverItsName) {
   EXPECT_FALSE(WaitForWindow(program->Pid(), "^Other Name$").empty());
 }
 
+TEST_F(Project1Test, TheWindowsClassIsTheNameOfTheProgramNotOfItsExecutable) {
+  Start();
+  // Docks match the class to the menu entry's StartupWMClass.
+  EXPECT_EQ(RunCommand({"xprop", "-id", window, "WM_CLASS"}), "WM_CLASS(STRING) = \"Quorvane\", \"Quorvane\"\n");
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the files git knows (committed or not), in a
 # scratch folder so that the tree stays as it is, and lints it. The package,
-# its .buildinfo and .changes and lintian's report go to build-package/.
+# its .buildinfo and .changes, the build's log and lintian's report go to
+# build-package/.
 # DEB_BUILD_OPTIONS=nocheck skips the tests that the build runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,10 +15,10 @@ mkdir "$work/quorvane"
 git ls-files -z --cached --others --exclude-standard |
   while IFS= read -r -d '' file; do [[ -e $file ]] && printf '%s\0' "$file"; done |
   tar --null --files-from=- -cf - | tar -xf - -C "$work/quorvane"
-(cd "$work/quorvane" && dpkg-buildpackage -b -us -uc -J"$(nproc)")
+(cd "$work/quorvane" && dpkg-buildpackage -b -us -uc -J"$(nproc)") 2>&1 | tee "$work/build.log"
 
 rm -rf "$out"
 mkdir -p "$out"
 shopt -s nullglob
-mv "$work"/*.{changes,buildinfo,deb,ddeb} "$out"/
+mv "$work"/*.{changes,buildinfo,deb,ddeb} "$work/build.log" "$out"/
 lintian --display-info --fail-on error,warning "$out"/*.changes 2>&1 | tee "$out/lintian.txt"

@@ -50,6 +50,7 @@ if dpkg-query -W -f='${db:Status-Abbrev}' quorvane 2>/dev/null | grep -q '^i'; t
   echo "FAILED: quorvane is installed already; the test would not leave it as it was"
   exit 1
 fi
+check "apropos knows nothing of it before" test -z "$(apropos quorvane 2>/dev/null)"
 before=$(installed_packages)
 apt=(apt-get -o DPkg::Lock::Timeout=600 -y -q)
 if ! DEBIAN_FRONTEND=noninteractive "${apt[@]}" install "$deb" >"$log" 2>&1; then
@@ -82,6 +83,10 @@ if ! DEBIAN_FRONTEND=noninteractive "${apt[@]}" purge quorvane >"$log" 2>&1; the
   exit 1
 fi
 check "the program is gone" test ! -e /usr/bin/project1
+# The manual pages' index is only added to when a package goes; its daily
+# update drops what is gone, and so does this.
+mandb --quiet
+check "apropos knows nothing of it after" test -z "$(apropos quorvane 2>/dev/null)"
 check "the installed packages are as they were" test "$(installed_packages)" = "$before"
 
 exit $((failures > 0))

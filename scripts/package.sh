@@ -8,16 +8,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh --package
 out=$PWD/build-package
+rm -rf "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 mkdir "$work/quorvane"
 git ls-files -z --cached --others --exclude-standard |
-  while IFS= read -r -d '' file; do [[ -e $file ]] && printf '%s\0' "$file"; done |
+  while IFS= read -r -d '' file; do if [[ -e $file ]]; then printf '%s\0' "$file"; fi; done |
   tar --null --files-from=- -cf - | tar -xf - -C "$work/quorvane"
 (cd "$work/quorvane" && dpkg-buildpackage -b -us -uc -J"$(nproc)") 2>&1 | tee "$work/build.log"
 
-rm -rf "$out"
 mkdir -p "$out"
 shopt -s nullglob
 mv "$work"/*.{changes,buildinfo,deb,ddeb} "$work/build.log" "$out"/

@@ -74,7 +74,7 @@ class=$(xprop -id "$window" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = ".*", "\(.*
 check "the window's class is the entry's StartupWMClass" grep -qx "StartupWMClass=$class" "$entry"
 kill "$program"
 program=""
-check "apropos finds the manual page by the program's name" grep -q '^project1 (1) .*Quorvane' <(apropos quorvane)
+check "apropos finds the manual page by the program's name" grep -q '^project1 (1) .*Quorvane' <(apropos quorvane 2>/dev/null)
 check "man -k finds it by what it plays" grep -q '^project1 (1)' <(man -k video)
 
 if ! DEBIAN_FRONTEND=noninteractive "${apt[@]}" purge quorvane >"$log" 2>&1; then

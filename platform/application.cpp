@@ -41,6 +41,10 @@ TApplication::~TApplication() {
   while (!forms_.empty()) forms_.pop_back();
 }
 
+// GTK 2 takes both the window class and the accessible name of the whole
+// application from the program name.
+void TApplication::SetName(const char* name) { g_set_prgname(name); }
+
 void TApplication::Initialize(int& argc, char**& argv) {
   RecordSignalsIgnoredAtStart();
   OpenMissingStandardStreams();

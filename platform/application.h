@@ -16,6 +16,12 @@ class TApplication {
   TApplication& operator=(const TApplication&) = delete;
   ~TApplication();
 
+  // The name desktops know the program by: the class of its windows, which
+  // docks match to its menu entry, and the name screen readers announce. Call
+  // it before Initialize, so the toolkit's --name and --class options still
+  // win. The title stays the executable's name.
+  void SetName(const char* name);
+
   // Notes the signals ignored at start, initialises the toolkit (taking its
   // options from the command line) and derives the title from the
   // executable's name.

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Installs from Debian's packages what building needs (with --test, also what
-# testing needs; with --screenshot, what taking the README's pictures needs;
-# with --bench, what the benchmarks need), and only what is missing.
+# testing needs; with --package, also what building, linting and installing
+# the Debian package needs; with --screenshot, what taking the README's
+# pictures needs; with --bench, what the benchmarks need), and only what is
+# missing.
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libgtk2.0-dev libglib2.0-dev-bin libgail-common mplayer)
+test_packages=(libgtest-dev libgmock-dev libx11-dev xvfb xauth xdotool x11-utils
+  xfonts-base ffmpeg tmux desktop-file-utils appstream)
 case "${1:-}" in
-  --test)
-    packages+=(googletest libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils
-      xfonts-base ffmpeg tmux desktop-file-utils) ;;
+  --test) packages+=("${test_packages[@]}") ;;
+  --package) packages+=("${test_packages[@]}" dpkg-dev debhelper fakeroot lintian git man-db) ;;
   --screenshot) packages+=(xvfb xauth xdotool imagemagick ffmpeg xfonts-base xterm) ;;
   --bench) packages+=(libbenchmark-dev libx11-dev xvfb xauth xfonts-base gnuplot-nox) ;;
 esac

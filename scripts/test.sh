@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test, headless on a private X server: all of
 # them on the normal build, then the unit and in-process window tests again on
-# a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# a build with AddressSanitizer and UndefinedBehaviorSanitizer. The tests
+# include building the Debian package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh --test
+bash scripts/setup.sh --package
 jobs=$(nproc)
 # -noreset: the server stays as it is between the programs the tests start.
 headless=(xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24 -noreset")

@@ -2,6 +2,7 @@
 #include "unit1.h"
 
 int main(int argc, char** argv) {
+  Application.SetName("Quorvane");
   Application.Initialize(argc, argv);
   Application.CreateForm(Form1);
   Application.Run();

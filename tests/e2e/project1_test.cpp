@@ -321,4 +321,10 @@ TEST(Project1OnAScreenOfItsSize, OpensAtTheDesignedPlaceOrJustFarEnoughFromItToB
   }
 }
 
+TEST_F(Project1Test, TheWindowsClassIsTheNameOfTheProgramNotOfItsExecutable) {
+  Start();
+  // Docks match the class to the menu entry's StartupWMClass.
+  EXPECT_EQ(RunCommand({"xprop", "-id", window, "WM_CLASS"}), "WM_CLASS(STRING) = \"Quorvane\", \"Quorvane\"\n");
+}
+
 }  // namespace

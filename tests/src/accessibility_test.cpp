@@ -50,6 +50,11 @@ TEST(Accessibility, TheEntryIsNamedByItsHintButReadsItsText) {
   g_free(text);
 }
 
+TEST(Accessibility, TheApplicationIsAnnouncedByTheNameItWasGiven) {
+  Application.SetName("Some Player");
+  EXPECT_STREQ(atk_object_get_name(atk_get_root()), "Some Player");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Builds the Debian package, lints it and checks what it holds. As root it
+# also installs the package with apt, starts the program the way its menu
+# entry does, and purges it again, leaving the installed packages as they were.
+# Usage: package_test.sh SOURCE_DIR VERSION
+set -uo pipefail
+source=$1
+version=$2
+id=io.github.quorvane.Quorvane
+failures=0
+check() {  # check DESCRIPTION COMMAND...
+  if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
+}
+installed_packages() { dpkg-query -W -f='${db:Status-Abbrev} ${Package}:${Architecture} ${Version}\n' | grep -v '^.n'; }
+
+log=$(mktemp)
+home=$(mktemp -d)
+program=""
+trap 'rm -rf "$log" "$home"; [[ -n $program ]] && kill "$program" 2>/dev/null' EXIT
+if ! bash "$source/scripts/package.sh" >"$log" 2>&1; then
+  tail -n 60 "$log"
+  echo "FAILED: the package builds and lintian finds no error or warning"
+  exit 1
+fi
+echo "ok: the package builds and lintian finds no error or warning"
+cat "$source/build-package/lintian.txt"
+
+deb=$(echo "$source"/build-package/quorvane_"$version"_*.deb)
+check "the package has the project's version" test -f "$deb"
+contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
+holds() { grep -qx "./$1" <<<"$contents"; }
+check "it holds the program" holds usr/bin/project1
+check "it holds the desktop entry" holds "usr/share/applications/$id.desktop"
+for size in 16 32 48 64 128 256; do
+  check "it holds the ${size}x${size} icon" holds "usr/share/icons/hicolor/${size}x${size}/apps/$id.png"
+done
+check "it holds the manual page" holds usr/share/man/man1/project1.1.gz
+check "it holds the software-centre metadata" holds "usr/share/metainfo/$id.metainfo.xml"
+check "it holds the copyright file" holds usr/share/doc/quorvane/copyright
+depends=$(dpkg-deb --field "$deb" Depends)
+echo "Depends: $depends"
+check "it depends on the player" grep -qE '(^|, )mplayer(,|$)' <<<"$depends"
+check "it depends on the toolkit's library" grep -qE '(^|, )libgtk2\.0-0( |,|$)' <<<"$depends"
+
+if [[ $(id -u) -ne 0 ]]; then
+  echo "skipped: installing the package needs root"
+  exit $((failures > 0))
+fi
+if dpkg-query -W -f='${db:Status-Abbrev}' quorvane 2>/dev/null | grep -q '^i'; then
+  echo "FAILED: quorvane is installed already; the test would not leave it as it was"
+  exit 1
+fi
+check "apropos knows nothing of it before" test -z "$(apropos quorvane 2>/dev/null)"
+before=$(installed_packages)
+apt=(apt-get -o DPkg::Lock::Timeout=600 -y -q)
+if ! DEBIAN_FRONTEND=noninteractive "${apt[@]}" install "$deb" >"$log" 2>&1; then
+  cat "$log"
+  echo "FAILED: apt installs the package"
+  exit 1
+fi
+echo "ok: apt installs the package"
+
+entry=/usr/share/applications/$id.desktop
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
+check "the menu entry's command is found on PATH" test "$(command -v "${exec_line%% *}")" = /usr/bin/project1
+# As a launcher runs it: split into words, no shell, on a session's PATH.
+read -r -a command <<<"$exec_line"
+(cd / && exec env PATH=/usr/local/bin:/usr/bin:/bin HOME="$home" "${command[@]}") \
+  >/dev/null 2>&1 &
+program=$!
+window=$(timeout 10 xdotool search --sync --all --onlyvisible --pid "$program" --name '^Quorvane$' | head -n 1)
+check "the menu entry's command shows the window" test -n "$window"
+class=$(xprop -id "$window" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = ".*", "\(.*\)"$/\1/p')
+check "the window's class is the entry's StartupWMClass" grep -qx "StartupWMClass=$class" "$entry"
+kill "$program"
+program=""
+check "apropos finds the manual page by the program's name" grep -q '^project1 (1) .*Quorvane' <(apropos quorvane 2>/dev/null)
+check "man -k finds it by what it plays" grep -q '^project1 (1)' <(man -k video)
+
+if ! DEBIAN_FRONTEND=noninteractive "${apt[@]}" purge quorvane >"$log" 2>&1; then
+  cat "$log"
+  echo "FAILED: apt purges the package"
+  exit 1
+fi
+check "the program is gone" test ! -e /usr/bin/project1
+# The manual pages' index is only added to when a package goes; its daily
+# update drops what is gone, and so does this.
+mandb --quiet
+check "apropos knows nothing of it after" test -z "$(apropos quorvane 2>/dev/null)"
+check "the installed packages are as they were" test "$(installed_packages)" = "$before"
+
+exit $((failures > 0))

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,6 +91,8 @@ PrivateXServer::PrivateXServer(int width, int height) {
   if (pipe(ready) != 0) return;
   pid_ = fork();
   if (pid_ == 0) {
+    // Nor does it outlive a test that is killed, by a timeout say.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     close(ready[0]);
     const int quiet = open("/dev/null", O_WRONLY);
     dup2(quiet, STDERR_FILENO);

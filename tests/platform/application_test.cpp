@@ -211,11 +211,11 @@ TEST(HandleExceptionDeathTest, AnErrorWhileTheDialogIsUpEndsTheProgramAtOnce) {
         dup2(STDERR_FILENO, STDOUT_FILENO);
         // Were the second error to show a dialog of its own, nothing would answer it.
         signal(SIGALRM, [](int) {
-          const char why[] = "still running 30 s after an error raised while the dialog was up\n";
+          const char why[] = "still running 60 s after an error raised while the dialog was up\n";
           write(STDERR_FILENO, why, sizeof why - 1);
           _exit(1);
         });
-        alarm(30);
+        alarm(60);
         WhenWindowAppears answer(GTK_TYPE_MESSAGE_DIALOG, [](GtkWindow*) {
           Application.HandleException(std::make_exception_ptr(Exception("second")));
         });

@@ -309,9 +309,11 @@ void PressKey(GtkWidget* window, guint keyval, GdkModifierType modifiers) {
 }
 
 // Picks path in the Open dialog once its folder has loaded, and accepts it.
+// The dialog's own selection may land after ours while its folder loads, so
+// the pick is repeated until it holds.
 void PickAndAccept(GtkFileChooser* chooser, const std::string& path) {
-  gtk_file_chooser_select_filename(chooser, path.c_str());
   WaitUntil([&] {
+    gtk_file_chooser_select_filename(chooser, path.c_str());
     gchar* chosen = gtk_file_chooser_get_filename(chooser);
     const bool done = chosen && path == chosen;
     g_free(chosen);

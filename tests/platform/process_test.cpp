@@ -183,13 +183,15 @@ TEST_F(ProcessTest, PlayerGetsOnlyTheStandardStreamsAndDefaultSignals) {
 
 TEST_F(ProcessTest, EndedPlayersAreReapedWithoutWaitingForThem) {
   InstallStandInPlayer(dir / "bin");
-  ScopedEnv linger("STAND_IN_SECONDS", "1");
-  const auto begin = std::chrono::steady_clock::now();
-  for (int i = 0; i < 30; ++i) Start({"-vo", "aa", "clip"});
-  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(900))
-      << "starting must not wait for the players";
+  // Players that would outlast the test: had a start waited for its player,
+  // the first would still be starting when the test times out.
+  ScopedEnv linger("STAND_IN_SECONDS", "600");
+  std::vector<pid_t> players;
+  for (int i = 0; i < 30; ++i) players.push_back(Start({"-vo", "aa", "clip"}));
   EXPECT_EQ(WaitForRecords(30).size(), 30u);
-  EXPECT_TRUE(WaitUntil([] { return ChildProcesses() == 0; }));
+  EXPECT_EQ(ChildProcesses(), 30) << "every player still runs";
+  for (pid_t player : players) kill(player, SIGTERM);
+  EXPECT_TRUE(WaitUntil([] { return ChildProcesses() == 0; })) << "every ended player was reaped";
   EXPECT_EQ(ChildProcesses(true), 0);
 }
 

@@ -67,6 +67,7 @@ bool ShowsDefaultIcon(GtkWindow* window) {
 // large ones decoded only for this.
 void SetAllPictures(GtkWindow* window, const char* folder) {
   GList* large = LoadPictures(folder, Size::Large);
+  if (!large) return;
   GList* all = g_list_concat(gtk_window_get_default_icon_list(), g_list_copy(large));
   gdk_window_set_icon_list(gtk_widget_get_window(GTK_WIDGET(window)), all);
   g_list_free(all);

@@ -42,6 +42,20 @@ echo "Depends: $depends"
 check "it depends on the player" grep -qE '(^|, )mplayer(,|$)' <<<"$depends"
 check "it depends on the toolkit's library" grep -qE '(^|, )libgtk2\.0-0( |,|$)' <<<"$depends"
 
+# Stripped as every package is, the program still names its own functions in
+# the stack trace of an error.
+unpacked=$(mktemp -d)
+dpkg-deb -x "$deb" "$unpacked"
+(cd / && exec env PATH=/nonexistent HOME="$home" "$unpacked/usr/bin/project1") >"$log" 2>/dev/null &
+program=$!
+window=$(timeout 10 xdotool search --sync --all --onlyvisible --pid "$program" --name '^Quorvane$' | head -n 1)
+[[ -n $window ]] && xdotool mousemove --window "$window" 263 53 click 1
+timeout 10 xdotool search --sync --all --onlyvisible --pid "$program" --name '^project1$' >/dev/null
+kill "$program"
+program=""
+rm -rf "$unpacked"
+check "the packaged program names its functions in a stack trace" grep -q '^  0x[0-9a-f]*  TProcess::Execute()' "$log"
+
 if [[ $(id -u) -ne 0 ]]; then
   echo "skipped: installing the package needs root"
   exit $((failures > 0))

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -29,6 +29,15 @@ void OpenMissingStandardStreams() {
   }
 }
 
+// A program started in the background shares its process group, and so the
+// terminal's job control, with the children it starts: a child that sets up
+// or reads the terminal would have the terminal stop the whole group. Only the
+// child should stop; it still gets these signals at their default.
+void KeepRunningWhenChildrenUseTheTerminal() {
+  std::signal(SIGTTOU, SIG_IGN);
+  std::signal(SIGTTIN, SIG_IGN);
+}
+
 [[noreturn]] void EndProgramNow() {
   std::fflush(nullptr);
   _exit(0);
@@ -47,6 +56,7 @@ void TApplication::SetName(const char* name) { g_set_prgname(name); }
 
 void TApplication::Initialize(int& argc, char**& argv) {
   RecordSignalsIgnoredAtStart();
+  KeepRunningWhenChildrenUseTheTerminal();
   OpenMissingStandardStreams();
   gtk_init(&argc, &argv);
   title_ = ApplicationTitleFromPath(ExecutablePath(argc > 0 ? argv[0] : ""));

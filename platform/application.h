@@ -22,8 +22,9 @@ class TApplication {
   // win. The title stays the executable's name.
   void SetName(const char* name);
 
-  // Notes the signals ignored at start, initialises the toolkit (taking its
-  // options from the command line) and derives the title from the
+  // Notes the signals ignored at start, keeps the program from being stopped
+  // by a child's use of the terminal it shares, initialises the toolkit
+  // (taking its options from the command line) and derives the title from the
   // executable's name.
   void Initialize(int& argc, char**& argv);
 

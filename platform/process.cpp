@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "toolkit.h"
@@ -94,6 +95,11 @@ void RecordSignalsIgnoredAtStart() {
   for (int signal = 1; signal < NSIG; ++signal) {
     struct sigaction current;
     if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) sigaddset(&ignoredAtStart, signal);
+  }
+  // Ignored, it would have the system reap children before GLib's watch can.
+  if (sigismember(&ignoredAtStart, SIGCHLD) == 1) {
+    sigdelset(&ignoredAtStart, SIGCHLD);
+    std::signal(SIGCHLD, SIG_DFL);
   }
 }
 

@@ -46,6 +46,11 @@ Program::Program(const std::string& executable, const std::string& output, std::
     const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd, STDOUT_FILENO);
     close(fd);
+    if (settings.errorOutput) {
+      const int errors = open(settings.errorOutput->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(errors, STDERR_FILENO);
+      close(errors);
+    }
     for (int descriptor : settings.closedDescriptors) close(descriptor);
     for (int signal = 1; signal < NSIG; ++signal) std::signal(signal, SIG_DFL);
     for (int signal : settings.ignoredSignals) std::signal(signal, SIG_IGN);
@@ -117,6 +122,50 @@ PrivateXServer::~PrivateXServer() {
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
+}
+
+TmuxSession::TmuxSession(const std::string& command) : socket_("quorvane-test-" + std::to_string(getpid())) {
+  Tmux({"-f", "/dev/null", "new-session", "-d", "-x", "100", "-y", "30", command});
+}
+
+pid_t TmuxSession::PanePid() { return std::atoi(Tmux({"list-panes", "-F", "#{pane_pid}"}).c_str()); }
+
+std::string TmuxSession::Screen() { return Tmux({"capture-pane", "-e", "-p"}); }
+
+void TmuxSession::SendKeys(std::vector<std::string> keys) {
+  keys.insert(keys.begin(), "send-keys");
+  Tmux(keys);
+}
+
+void TmuxSession::Close() { Tmux({"kill-server"}); }
+
+std::string TmuxSession::Tmux(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), {"env", "TERM=xterm-256color", "tmux", "-L", socket_});
+  return RunCommand(arguments);
+}
+
+std::string ShellQuoted(const std::string& word) {
+  gchar* quoted = g_shell_quote(word.c_str());
+  std::string result = quoted;
+  g_free(quoted);
+  return result;
+}
+
+char ProcessState(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const auto close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+}
+
+bool InTheForeground(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos) return false;
+  // state ppid pgrp session tty_nr tpgid
+  std::istringstream fields(stat.substr(close + 1));
+  std::string state, ppid, pgrp, session, tty, foreground;
+  fields >> state >> ppid >> pgrp >> session >> tty >> foreground;
+  return !pgrp.empty() && pgrp == foreground;
 }
 
 WindowFrame FrameOf(const std::string& window) {

@@ -27,10 +27,12 @@ struct StartSettings {
   std::optional<std::string> argv0 = {};  // unset: the executable's path
   std::vector<int> closedDescriptors = {};
   std::vector<int> ignoredSignals = {};
+  std::optional<std::string> errorOutput = {};  // unset: the test's own
 };
 
-// A program started with its standard output in a file; killed at the end
-// of the scope if still running.
+// A program started with its standard output in a file, and its standard
+// error too where the settings name one; killed at the end of the scope if
+// still running.
 class Program {
  public:
   Program(const std::string& executable, const std::string& output, std::vector<std::string> environment,
@@ -65,6 +67,37 @@ class PrivateXServer {
   pid_t pid_ = -1;
   std::optional<ScopedEnv> display_;
 };
+
+// A tmux server of the test's own running command in a terminal of 100x30,
+// so that programs get a terminal to share.
+class TmuxSession {
+ public:
+  explicit TmuxSession(const std::string& command);
+  ~TmuxSession() { Close(); }
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  pid_t PanePid();
+  std::string Screen();
+  // Types into the terminal, as tmux's send-keys takes keys.
+  void SendKeys(std::vector<std::string> keys);
+  // As when the user closes the terminal's window.
+  void Close();
+
+ private:
+  std::string Tmux(std::vector<std::string> arguments);
+  std::string socket_;
+};
+
+// A word as the shell reads it back whole.
+std::string ShellQuoted(const std::string& word);
+
+// The state letter /proc gives a process ('S', 'T' for stopped, ...), or 0
+// once it is gone.
+char ProcessState(pid_t pid);
+
+// Whether the process's group is the foreground job of its terminal.
+bool InTheForeground(pid_t pid);
 
 // Where a window is on the screen and how large it is.
 struct WindowFrame {

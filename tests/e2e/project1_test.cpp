@@ -54,7 +54,7 @@ TEST_F(Project1Test, StartedWithoutAStandardStreamThePlayerStillGetsOnlyStandard
   }
 }
 
-TEST_F(Project1Test, ThePlayerIgnoresOnlyWhatTheProgramWasStartedIgnoring) {
+TEST_F(Project1Test, ThePlayerIgnoresOnlyWhatTheProgramWasStartedIgnoringButSigchld) {
   InstallStandInPlayer(dir / "bin");
   const struct {
     std::vector<int> ignored;
@@ -62,18 +62,65 @@ TEST_F(Project1Test, ThePlayerIgnoresOnlyWhatTheProgramWasStartedIgnoring) {
   } cases[] = {
       {{}, "0000000000000000"},
       {{SIGHUP}, "0000000000000001"},
+      {{SIGTTOU}, "0000000000200000"},
+      // Reaping the players needs SIGCHLD, so the program takes it back.
+      {{SIGCHLD}, "0000000000000000"},
+      {{SIGHUP, SIGCHLD}, "0000000000000001"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.playerIgnores);
     std::filesystem::remove_all(dir / "record");
     std::filesystem::create_directory(dir / "record");
-    Start(PROJECT1, {}, {.ignoredSignals = c.ignored});
-    ClickPlay();
-    const auto records = Records(1);
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].ignoredSignals, c.playerIgnores);
-    EXPECT_EQ(records[0].blockedSignals, "0000000000000000");
+    const std::string errors = dir / "stderr";
+    Start(PROJECT1, {}, {.ignoredSignals = c.ignored, .errorOutput = errors});
+    // Fast presses: a player started before the program's first child watch
+    // and one started after it must fare alike.
+    Xdotool({"mousemove", "--window", window, "263", "53", "click", "--repeat", "20", "--delay", "1", "1"});
+    const auto records = Records(20);
+    ASSERT_EQ(records.size(), 20u);
+    for (const auto& record : records) {
+      EXPECT_EQ(record.ignoredSignals, c.playerIgnores);
+      EXPECT_EQ(record.blockedSignals, "0000000000000000");
+    }
+    EXPECT_TRUE(WaitUntil([&] { return ChildrenNamed(program->Pid(), "mplayer").empty(); }))
+        << "every player was reaped";
+    EXPECT_EQ(ReadFile(errors), "");
   }
+}
+
+TEST_F(Project1Test, StartedInTheBackgroundOnlyThePlayerWaitsForTheTerminal) {
+  InstallStandInPlayer(dir / "bin");
+  TmuxSession terminal("bash --norc --noprofile");
+  terminal.SendKeys({"env PATH=" + ShellQuoted(path) + " STAND_IN_RECORD=" + ShellQuoted(dir / "record") +
+                         " STAND_IN_TERMINAL=1 STAND_IN_SECONDS=60 " + ShellQuoted(PROJECT1) + " &",
+                     "Enter"});
+  window = WaitForWindow(kAnyProcess, "^Quorvane$");
+  ASSERT_FALSE(window.empty());
+  const pid_t started = std::atoi(Xdotool({"getwindowpid", window}).c_str());
+  const auto stopped = [](pid_t pid) { return ProcessState(pid) == 'T'; };
+
+  ClickPlay();
+  auto records = Records(1);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_TRUE(WaitUntil([&] { return stopped(records[0].pid); })) << "the player waits for the terminal";
+  EXPECT_FALSE(stopped(started)) << "the program goes on";
+
+  ClickPlay();
+  records = Records(2);
+  ASSERT_EQ(records.size(), 2u) << "the window still answers";
+  EXPECT_TRUE(WaitUntil([&] { return stopped(records[0].pid) && stopped(records[1].pid); }));
+
+  // Bash resumes only a job it has seen stop, which the program no longer
+  // does: in the foreground, the user stops the job and resumes it.
+  terminal.SendKeys({"fg", "Enter"});
+  ASSERT_TRUE(WaitUntil([&] { return InTheForeground(started); }));
+  EXPECT_FALSE(stopped(started));
+  terminal.SendKeys({"C-z"});
+  ASSERT_TRUE(WaitUntil([&] { return stopped(started); })) << terminal.Screen();
+  terminal.SendKeys({"fg", "Enter"});
+  EXPECT_TRUE(WaitUntil([&] { return !stopped(started) && !stopped(records[0].pid) && !stopped(records[1].pid); }))
+      << "all go on:\n" << terminal.Screen();
+  for (const auto& record : records) kill(record.pid, SIGKILL);
 }
 
 TEST_F(Project1Test, PressingPlayAsFastAsInputAllowsStartsOnePlayerPerPress) {
@@ -200,6 +247,16 @@ TEST_F(Project1Test, MissingPlayerIsReportedAndOkKeepsTheWindowAsItWas) {
   Keys({"Return"});
   ASSERT_TRUE(WindowGone(program->Pid(), "^project1$"));
   ASSERT_TRUE(program->Running());
+
+  // Going on after OK is no one-off: the same failure is reported again.
+  ClickPlay();
+  const std::string again = WaitForWindow(program->Pid(), "^project1$");
+  ASSERT_FALSE(again.empty()) << "the second failure shows the dialog too";
+  Xdotool({"windowfocus", "--sync", again});
+  Keys({"Return"});
+  ASSERT_TRUE(WindowGone(program->Pid(), "^project1$"));
+  ASSERT_TRUE(program->Running());
+  EXPECT_THAT(Output(), testing::Not(testing::HasSubstr("another exception")));
 
   InstallStandInPlayer(dir / "bin");
   ClickPlay();

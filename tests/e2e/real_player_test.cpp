@@ -25,13 +25,6 @@ std::vector<std::string> CommandLine(pid_t pid) {
   return args;
 }
 
-std::string ShellQuoted(const std::string& word) {
-  gchar* quoted = g_shell_quote(word.c_str());
-  std::string result = quoted;
-  g_free(quoted);
-  return result;
-}
-
 class RealPlayerTest : public DrivenProgramTest {
  protected:
   void SetUp() override {
@@ -82,28 +75,6 @@ TEST_F(RealPlayerTest, BlackAndWhiteDrawsCharacterArtAndTheWindowKeepsAnswering)
   EXPECT_EQ(CommandLine(second), (std::vector<std::string>{"mplayer", "-vo", "caca", clip}));
   EXPECT_EQ(kill(first, 0), 0) << "the first player still runs";
 }
-
-// A tmux server of the test's own, so the program and its player get a
-// terminal to share.
-class TmuxSession {
- public:
-  explicit TmuxSession(const std::string& command) : socket_("quorvane-test-" + std::to_string(getpid())) {
-    Tmux({"-f", "/dev/null", "new-session", "-d", "-x", "100", "-y", "30", command});
-  }
-  ~TmuxSession() { Close(); }
-
-  pid_t PanePid() { return std::atoi(Tmux({"list-panes", "-F", "#{pane_pid}"}).c_str()); }
-  std::string Screen() { return Tmux({"capture-pane", "-e", "-p"}); }
-  // As when the user closes the terminal's window.
-  void Close() { Tmux({"kill-server"}); }
-
- private:
-  std::string Tmux(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), {"env", "TERM=xterm-256color", "tmux", "-L", socket_});
-    return RunCommand(arguments);
-  }
-  std::string socket_;
-};
 
 // Cells drawn on a coloured background.
 int ColouredCells(const std::string& screen) {

@@ -1,9 +1,12 @@
 // Stands in for the media player in tests: records what it was started with
-// into $STAND_IN_RECORD/<pid>, then lingers $STAND_IN_SECONDS seconds if set.
+// into $STAND_IN_RECORD/<pid>, then sets up its terminal for its keys as the
+// real player does if $STAND_IN_TERMINAL is set, then lingers
+// $STAND_IN_SECONDS seconds if set.
 //   <pid>.args    the argument vector, each element followed by a NUL byte
 //   <pid>.fds     the open descriptors, one per line: number and target
 //   <pid>.status  its parent, blocked and ignored signals (from /proc)
 #include <dirent.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -61,6 +64,12 @@ int main(int argc, char** argv) {
   WriteRecord(directory, pid + ".fds", fds);
   WriteRecord(directory, pid + ".status", SignalStatus());
   WriteRecord(directory, pid + ".args", args);
+  // From a background job, the terminal stops the process here until the job
+  // is brought to the foreground.
+  termios settings;
+  if (std::getenv("STAND_IN_TERMINAL") && tcgetattr(STDIN_FILENO, &settings) == 0) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &settings);
+  }
   if (const char* seconds = std::getenv("STAND_IN_SECONDS")) sleep(std::atoi(seconds));
   return 0;
 }

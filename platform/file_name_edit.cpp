@@ -345,10 +345,12 @@ void ClassInit(gpointer klass, gpointer) {
                            FALSE, rw));
 }
 
-// The browse button is "button" to a layout description, which can then
-// describe it, to a screen reader say.
+// The entry and the browse button are "entry" and "button" to a layout
+// description, which can then describe them, to a screen reader say.
 GObject* GetInternalChild(GtkBuildable* buildable, GtkBuilder* builder, const gchar* name) {
-  if (g_strcmp0(name, "button") == 0) return G_OBJECT(reinterpret_cast<TFileNameEdit*>(buildable)->button);
+  auto* self = reinterpret_cast<TFileNameEdit*>(buildable);
+  if (g_strcmp0(name, "entry") == 0) return G_OBJECT(self->entry);
+  if (g_strcmp0(name, "button") == 0) return G_OBJECT(self->button);
   return parentBuildable->get_internal_child(buildable, builder, name);
 }
 

@@ -12,7 +12,8 @@
 // shows at most 65534 characters of it. While the text is empty and the entry
 // lacks the focus, the "text-hint" is drawn in it. The action signal "browse"
 // does what the browse button does, for a key to be bound to it; a layout
-// description reaches the button itself as the internal child "button".
+// description reaches the entry and the button as the internal children
+// "entry" and "button".
 struct TFileNameEdit {
   GtkHBox parent;
   GtkEntry* entry;

@@ -33,10 +33,20 @@ TEST(Accessibility, EveryControlHasANameAndARole) {
   }
 }
 
-TEST(Accessibility, TheBrowseButtonTellsItsKey) {
+TEST(Accessibility, TheEntryAndTheBrowseButtonTellTheBrowseKey) {
   TForm1 form;
-  AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(form.FileNameEdit1->button));
-  EXPECT_STREQ(atk_object_get_description(accessible), "Choose the file to play (Ctrl+O)");
+  // The entry is where a keyboard user lands; the button takes no focus.
+  const struct {
+    GtkWidget* widget;
+    const char* description;
+  } cases[] = {
+      {GTK_WIDGET(form.FileNameEdit1->entry), "Type the file to play, or press Ctrl+O to choose it"},
+      {GTK_WIDGET(form.FileNameEdit1->button), "Choose the file to play (Ctrl+O)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    EXPECT_STREQ(atk_object_get_description(gtk_widget_get_accessible(c.widget)), c.description);
+  }
 }
 
 TEST(Accessibility, TheEntryIsNamedByItsHintButReadsItsText) {

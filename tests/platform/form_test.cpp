@@ -7,6 +7,7 @@
 #include "button.h"
 #include "combo_box.h"
 #include "gui_support.h"
+#include "tab_order.h"
 
 namespace {
 
@@ -42,11 +43,26 @@ struct TTabOrderForm : TForm {
       : TForm("TTabOrderForm", {}),
         First(FindComponent<TComboBox>("First")),
         Middle(FindComponent<TButton>("Middle")),
-        Last(FindComponent<TButton>("Last")) {}
+        Last(FindComponent<TButton>("Last")),
+        Zeroth(FindComponent<TComboBox>("Zeroth")),
+        Plain(FirstLabelIn(gtk_bin_get_child(GTK_BIN(Window())))) {}
 
   TComboBox* First;
   TButton* Middle;
   TButton* Last;
+  TComboBox* Zeroth;
+  GtkWidget* Plain;
+
+ private:
+  static GtkWidget* FirstLabelIn(GtkWidget* container) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(container));
+    GList* label = g_list_find_custom(children, nullptr, [](gconstpointer child, gconstpointer) {
+      return GTK_IS_LABEL(child) ? 0 : 1;
+    });
+    GtkWidget* found = label ? GTK_WIDGET(label->data) : nullptr;
+    g_list_free(children);
+    return found;
+  }
 };
 
 template <class Form>
@@ -89,19 +105,39 @@ TEST(TForm, TabFollowsTheTabOrderNotTheOrderOfTheDescription) {
       return "First";
     if (focus == GTK_WIDGET(form.Middle)) return "Middle";
     if (focus == GTK_WIDGET(form.Last)) return "Last";
+    if (focus && (focus == GTK_WIDGET(form.Zeroth) || gtk_widget_is_ancestor(focus, GTK_WIDGET(form.Zeroth))))
+      return "Zeroth";
     return focus ? G_OBJECT_TYPE_NAME(focus) : "nothing";
   };
   std::vector<std::string> visited{focused()};
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 4; ++i) {
     gtk_widget_child_focus(GTK_WIDGET(form.Window()), GTK_DIR_TAB_FORWARD);
     visited.push_back(focused());
   }
-  EXPECT_EQ(visited, (std::vector<std::string>{"First", "Middle", "Last", "First"}));
+  EXPECT_EQ(visited, (std::vector<std::string>{"First", "Middle", "Last", "Zeroth", "First"}));
+}
+
+TEST(TForm, OnlyControlsHaveAPlaceInTheTabOrder) {
+  TTabOrderForm form;
+  const struct {
+    GtkWidget* widget;
+    int order;
+  } cases[] = {
+      {GTK_WIDGET(form.First), 0},
+      {GTK_WIDGET(form.Last), 2},
+      {GTK_WIDGET(form.Zeroth), 3},
+      {form.Plain, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(gtk_buildable_get_name(GTK_BUILDABLE(c.widget)));
+    EXPECT_EQ(TabOrderOf(c.widget), c.order);
+  }
 }
 
 TEST(TForm, AnItemIndexWithoutTextSelectsThatItem) {
   TTabOrderForm form;
   EXPECT_EQ(form.First->ItemIndex(), 1);
+  EXPECT_EQ(form.Zeroth->ItemIndex(), 0) << "the first item too";
 }
 
 TEST(TForm, AnErrorInAHandlerReachesTheDialogAndTheLoopGoesOn) {

@@ -64,6 +64,14 @@ TEST_F(ExeSearchTest, FindsTheFirstDirectoryHoldingAnEntryOfThatName) {
   std::filesystem::current_path(cwd);
 }
 
+TEST_F(ExeSearchTest, AnEmptyPartNamesNoDirectoryNotEvenTheRoot) {
+  // "tmp" is in the root directory, where an empty part must not lead.
+  for (const char* path : {"", ":", "::", ":/nonexistent:"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(ExeSearch("tmp", path), std::nullopt);
+  }
+}
+
 // Becomes a user who may not look into the first directory, and exits 0 only
 // when the search passes over it to the next.
 [[noreturn]] void SearchAsUserWhoCannotReadTheFirstDirectory(const std::string& locked, const std::string& open) {

@@ -6,9 +6,10 @@
 # missing.
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config libgtk2.0-dev libglib2.0-dev-bin libgail-common mplayer)
+# The black-and-white output draws with the X core fonts of xfonts-base.
+packages=(build-essential cmake pkg-config libgtk2.0-dev libglib2.0-dev-bin libgail-common mplayer xfonts-base)
 test_packages=(libgtest-dev libgmock-dev libx11-dev xvfb xauth xdotool x11-utils
-  xfonts-base ffmpeg tmux desktop-file-utils appstream)
+  ffmpeg tmux desktop-file-utils appstream)
 case "${1:-}" in
   --test) packages+=("${test_packages[@]}") ;;
   --package) packages+=("${test_packages[@]}" dpkg-dev debhelper fakeroot lintian git man-db) ;;
@@ -23,7 +24,15 @@ done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
 sudo=""
-[[ $(id -u) -ne 0 ]] && sudo="sudo"
+if [[ $(id -u) -ne 0 ]]; then
+  if ! command -v sudo >/dev/null; then
+    echo "These Debian packages are missing: ${missing[*]}" >&2
+    echo "Installing them needs root, and sudo is not installed. Run this again as root," >&2
+    echo "or install sudo (as root: apt-get install sudo) and give yourself the right to use it." >&2
+    exit 1
+  fi
+  sudo="sudo"
+fi
 echo "Installing: ${missing[*]}"
 $sudo apt-get update -q
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

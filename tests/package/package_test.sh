@@ -2,6 +2,8 @@
 # Builds the Debian package, lints it and checks what it holds. As root it
 # also installs the package with apt, starts the program the way its menu
 # entry does, and purges it again, leaving the installed packages as they were.
+# Exits 77, a skip, where that part cannot run: not as root, or with the
+# package installed already.
 # Usage: package_test.sh SOURCE_DIR VERSION
 set -uo pipefail
 source=$1
@@ -17,7 +19,9 @@ log=$(mktemp)
 home=$(mktemp -d)
 program=""
 trap 'rm -rf "$log" "$home"; [[ -n $program ]] && kill "$program" 2>/dev/null' EXIT
-if ! bash "$source/scripts/package.sh" >"$log" 2>&1; then
+# The other tests have just run on the same sources; the build need not run
+# them again.
+if ! DEB_BUILD_OPTIONS=nocheck bash "$source/scripts/package.sh" >"$log" 2>&1; then
   tail -n 60 "$log"
   echo "FAILED: the package builds and lintian finds no error or warning"
   exit 1
@@ -41,11 +45,17 @@ depends=$(dpkg-deb --field "$deb" Depends)
 echo "Depends: $depends"
 check "it depends on the player" grep -qE '(^|, )mplayer(,|$)' <<<"$depends"
 check "it depends on the toolkit's library" grep -qE '(^|, )libgtk2\.0-0( |,|$)' <<<"$depends"
+recommends=$(dpkg-deb --field "$deb" Recommends)
+echo "Recommends: $recommends"
+check "it recommends the X core fonts the black-and-white output draws with" \
+  grep -qE '(^|, )xfonts-base(,|$)' <<<"$recommends"
 
 # Stripped as every package is, the program still names its own functions in
 # the stack trace of an error.
 unpacked=$(mktemp -d)
 dpkg-deb -x "$deb" "$unpacked"
+check "its copyright file grants the Expat licence" \
+  grep -qx 'License: Expat' "$unpacked/usr/share/doc/quorvane/copyright"
 (cd / && exec env PATH=/nonexistent HOME="$home" "$unpacked/usr/bin/project1") >"$log" 2>/dev/null &
 program=$!
 window=$(timeout 10 xdotool search --sync --all --onlyvisible --pid "$program" --name '^Quorvane$' | head -n 1)
@@ -56,14 +66,17 @@ program=""
 rm -rf "$unpacked"
 check "the packaged program names its functions in a stack trace" grep -q '^  0x[0-9a-f]*  TProcess::Execute()' "$log"
 
-if [[ $(id -u) -ne 0 ]]; then
-  echo "skipped: installing the package needs root"
-  exit $((failures > 0))
-fi
+skip() {  # skip REASON: what was checked stands; the rest cannot run here
+  ((failures > 0)) && exit 1
+  echo "skipped: $1"
+  exit 77
+}
+[[ $(id -u) -eq 0 ]] || skip "installing the package needs root"
 if dpkg-query -W -f='${db:Status-Abbrev}' quorvane 2>/dev/null | grep -q '^i'; then
-  echo "FAILED: quorvane is installed already; the test would not leave it as it was"
-  exit 1
+  skip "quorvane is installed already, and installing and purging it would not leave it so"
 fi
+# The index keeps what an earlier install left until it is brought up to date.
+mandb --quiet
 check "apropos knows nothing of it before" test -z "$(apropos quorvane 2>/dev/null)"
 before=$(installed_packages)
 apt=(apt-get -o DPkg::Lock::Timeout=600 -y -q)

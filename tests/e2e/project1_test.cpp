@@ -185,6 +185,68 @@ TEST_F(Project1Test, ADropWhileADialogIsUpIsRefusedAndChangesNothing) {
   EXPECT_EQ(played(), dir / "dropped.avi");
 }
 
+// The program with its accessibility bridge loaded, on an X server and a
+// session bus of the test's own, where no other program's accessibility bus
+// is announced.
+class Project1WithAScreenReaderTest : public DrivenProgramTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.Started());
+    ASSERT_TRUE(bus.Started());
+    DrivenProgramTest::SetUp();
+  }
+  void TearDown() override {
+    program.reset();
+    DrivenProgramTest::TearDown();
+  }
+
+  PrivateXServer server{1280, 1024};
+  PrivateSessionBus bus;
+};
+
+// A screen reader's press reaches a button past the dialog's grab, which
+// stops only the pointer and the keys.
+TEST_F(Project1WithAScreenReaderTest, WhileADialogIsUpTheWindowsButtonsDoNothing) {
+  const struct {
+    std::string dialog;  // its title
+    bool player;         // one on the PATH while the dialog is up
+    std::vector<std::string> presses;  // the last one closes the dialog
+  } cases[] = {
+      {"project1", false, {"Play", "OK"}},
+      {"project1", false, {"Browse", "OK"}},
+      {"Open File", true, {"Browse", "Play", "Cancel"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dialog + " / " + c.presses.front());
+    std::filesystem::remove_all(dir / "record");
+    std::filesystem::create_directory(dir / "record");
+    std::filesystem::remove(dir / "bin/mplayer");
+    if (c.player) InstallStandInPlayer(dir / "bin");
+    Start(PROJECT1, {"GTK_MODULES=gail:atk-bridge"});
+    if (c.player) {
+      ClickAt(8 + 303 - 11, 8 + 13);  // the browse button
+    } else {
+      ClickPlay();
+    }
+    ASSERT_FALSE(WaitForWindow(program->Pid(), "^" + c.dialog + "$").empty());
+
+    std::string pressed;
+    for (const auto& name : c.presses) pressed += "pressed " + name + "\n";
+    EXPECT_EQ(PressAsScreenReader(c.presses), pressed);
+    EXPECT_TRUE(WindowGone(program->Pid(), "^(project1|Open File)$")) << "no dialog is left";
+    ASSERT_TRUE(program->Running());
+    EXPECT_THAT(Output(), testing::Not(testing::HasSubstr("another exception")));
+    EXPECT_TRUE(ReadPlayerRecords(dir / "record").empty()) << "no player started";
+
+    // Without the dialog, the same presses work.
+    InstallStandInPlayer(dir / "bin");
+    EXPECT_EQ(PressAsScreenReader({"Play"}), "pressed Play\n");
+    EXPECT_EQ(Records(1).size(), 1u);
+    EXPECT_EQ(PressAsScreenReader({"Browse"}), "pressed Browse\n");
+    EXPECT_FALSE(WaitForWindow(program->Pid(), "^Open File$").empty());
+  }
+}
+
 TEST_F(Project1Test, MissingPlayerIsReportedAndOkKeepsTheWindowAsItWas) {
   Start();
   const std::string file = dir / "clip.avi";

@@ -123,20 +123,23 @@ TEST_F(Project1Test, ADroppedFileBecomesTheFileToPlay) {
   const struct {
     std::vector<std::string> uris;
     int x, y;  // where in the window it is dropped
+    std::string said;  // to the file manager
     std::string played;
   } cases[] = {
-      {{"file://" + (dir / "a%20clip%20%231.avi")}, 100, 21, dir / "a clip #1.avi"},  // on the entry
-      {{"file://" + (dir / "caf%E9.avi"), "file:///second.avi"}, 263, 53, dir / "caf\xe9.avi"},  // on Play
-      {{"http://example.com/clip.avi"}, 100, 50, dir / "caf\xe9.avi"},  // not a local file: no change
-      {{"file://otherhost" + (dir / "other.avi")}, 100, 21, dir / "caf\xe9.avi"},  // a file on another host
-      {{"file://localhost" + (dir / "here.avi")}, 100, 21, dir / "here.avi"},
-      {{"file://" + std::string(g_get_host_name()) + (dir / "mine.avi")}, 100, 21, dir / "mine.avi"},
+      {{"file://" + (dir / "a%20clip%20%231.avi")}, 100, 21, "taken", dir / "a clip #1.avi"},  // on the entry
+      {{"file://" + (dir / "caf%E9.avi"), "file:///second.avi"}, 263, 53, "taken", dir / "caf\xe9.avi"},  // on Play
+      // Not a local file: no change.
+      {{"http://example.com/clip.avi"}, 100, 50, "refused", dir / "caf\xe9.avi"},
+      {{"file://otherhost" + (dir / "other.avi")}, 100, 21, "refused", dir / "caf\xe9.avi"},
+      {{"http://example.com/clip.avi", "file://" + (dir / "local.avi")}, 100, 21, "taken", dir / "local.avi"},
+      {{"file://localhost" + (dir / "here.avi")}, 100, 21, "taken", dir / "here.avi"},
+      {{"file://" + std::string(g_get_host_name()) + (dir / "mine.avi")}, 100, 21, "taken", dir / "mine.avi"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.uris.front());
     std::filesystem::remove_all(dir / "record");
     std::filesystem::create_directory(dir / "record");
-    DropOnWindow(c.uris, c.x, c.y);
+    EXPECT_EQ(DropOnWindow(c.uris, c.x, c.y), c.said);
     EXPECT_TRUE(ReadPlayerRecords(dir / "record").empty()) << "a drop plays nothing";
     ClickPlay();
     const auto records = Records(1);

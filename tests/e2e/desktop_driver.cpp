@@ -343,7 +343,7 @@ std::string DrivenProgramTest::DropOnWindow(const std::vector<std::string>& uris
 
 std::string DrivenProgramTest::PressAsScreenReader(const std::vector<std::string>& buttons) {
   const std::string said = dir / "screen-reader.out";
-  std::vector<std::string> arguments{"Quorvane"};
+  std::vector<std::string> arguments{"Quorvane", std::to_string(program->Pid())};
   arguments.insert(arguments.end(), buttons.begin(), buttons.end());
   Program reader(SCREEN_READER, said, {}, {.arguments = arguments});
   // It gives up on a button after 10 s.

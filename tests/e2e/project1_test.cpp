@@ -208,29 +208,26 @@ class Project1WithAScreenReaderTest : public DrivenProgramTest {
 };
 
 // A screen reader's press reaches a button past the dialog's grab, which
-// stops only the pointer and the keys.
+// stops only the pointer and the keys. With no player on the PATH, a Play
+// that went through would bring up an error dialog of its own.
 TEST_F(Project1WithAScreenReaderTest, WhileADialogIsUpTheWindowsButtonsDoNothing) {
   const struct {
     std::string dialog;  // its title
-    bool player;         // one on the PATH while the dialog is up
+    std::function<void()> open;
     std::vector<std::string> presses;  // the last one closes the dialog
+    size_t errors;                     // reported in all
   } cases[] = {
-      {"project1", false, {"Play", "OK"}},
-      {"project1", false, {"Browse", "OK"}},
-      {"Open File", true, {"Browse", "Play", "Cancel"}},
+      {"project1", [&] { ClickPlay(); }, {"Play", "OK"}, 1},
+      {"project1", [&] { ClickPlay(); }, {"Browse", "OK"}, 1},
+      {"Open File", [&] { ClickAt(8 + 303 - 11, 8 + 13); }, {"Browse", "Play", "Cancel"}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dialog + " / " + c.presses.front());
+    std::filesystem::remove(dir / "bin/mplayer");
     std::filesystem::remove_all(dir / "record");
     std::filesystem::create_directory(dir / "record");
-    std::filesystem::remove(dir / "bin/mplayer");
-    if (c.player) InstallStandInPlayer(dir / "bin");
     Start(PROJECT1, {"GTK_MODULES=gail:atk-bridge"});
-    if (c.player) {
-      ClickAt(8 + 303 - 11, 8 + 13);  // the browse button
-    } else {
-      ClickPlay();
-    }
+    c.open();
     ASSERT_FALSE(WaitForWindow(program->Pid(), "^" + c.dialog + "$").empty());
 
     std::string pressed;
@@ -238,8 +235,10 @@ TEST_F(Project1WithAScreenReaderTest, WhileADialogIsUpTheWindowsButtonsDoNothing
     EXPECT_EQ(PressAsScreenReader(c.presses), pressed);
     EXPECT_TRUE(WindowGone(program->Pid(), "^(project1|Open File)$")) << "no dialog is left";
     ASSERT_TRUE(program->Running());
-    EXPECT_THAT(Output(), testing::Not(testing::HasSubstr("another exception")));
-    EXPECT_TRUE(ReadPlayerRecords(dir / "record").empty()) << "no player started";
+    std::istringstream log(Output());
+    size_t errors = 0;
+    for (std::string line; std::getline(log, line);) errors += line.starts_with("TApplication.HandleException");
+    EXPECT_EQ(errors, c.errors) << Output();
 
     // Without the dialog, the same presses work.
     InstallStandInPlayer(dir / "bin");

@@ -1,12 +1,13 @@
-// Acts as a screen reader in tests: finds the application named by the first
-// argument on the accessibility bus and presses, one after another, the push
-// buttons named by the other arguments, through their first action as AT-SPI
-// clients do. Prints "pressed NAME" for each press and ends with status 1 as
+// Acts as a screen reader in tests: finds the application of the name and
+// process id given first on the accessibility bus and presses, one after
+// another, the push buttons named by the other arguments, through their first
+// action as AT-SPI clients do. Prints "pressed NAME" for each press and ends with status 1 as
 // soon as the application or a button is not found within 10 seconds.
 #include <atspi/atspi.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -30,13 +31,15 @@ bool Named(AtspiAccessible* accessible, const char* name) {
   return same;
 }
 
-AtspiAccessible* FindApplication(const char* name) {
+// The process id tells the application from one of the same name that has
+// just ended and may still be listed.
+AtspiAccessible* FindApplication(const char* name, guint pid) {
   AtspiAccessible* desktop = atspi_get_desktop(0);
   AtspiAccessible* found = nullptr;
   const int count = atspi_accessible_get_child_count(desktop, nullptr);
   for (int i = 0; i < count && !found; ++i) {
     AtspiAccessible* application = atspi_accessible_get_child_at_index(desktop, i, nullptr);
-    if (application && Named(application, name)) {
+    if (application && Named(application, name) && atspi_accessible_get_process_id(application, nullptr) == pid) {
       found = application;
     } else if (application) {
       g_object_unref(application);
@@ -71,13 +74,14 @@ AtspiAccessible* FindButton(AtspiAccessible* root, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || atspi_init() < 0) return 2;
-  AtspiAccessible* application = Poll([&] { return FindApplication(argv[1]); });
+  if (argc < 3 || atspi_init() < 0) return 2;
+  const guint pid = std::strtoul(argv[2], nullptr, 10);
+  AtspiAccessible* application = Poll([&] { return FindApplication(argv[1], pid); });
   if (!application) {
-    std::printf("no application %s\n", argv[1]);
+    std::printf("no application %s of process %s\n", argv[1], argv[2]);
     return 1;
   }
-  for (int i = 2; i < argc; ++i) {
+  for (int i = 3; i < argc; ++i) {
     AtspiAccessible* button = Poll([&] { return FindButton(application, argv[i]); });
     AtspiAction* action = button ? atspi_accessible_get_action_iface(button) : nullptr;
     if (!action || !atspi_action_do_action(action, 0, nullptr)) {

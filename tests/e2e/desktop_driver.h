@@ -131,9 +131,9 @@ class DrivenProgramTest : public testing::Test {
   // Drags the given URIs from a stand-in file manager and drops them at x, y
   // of the window. Returns what the file manager saw: "taken" or "refused".
   std::string DropOnWindow(const std::vector<std::string>& uris, int x, int y);
-  // Presses the running program's push buttons of these names in turn, through the
-  // accessibility bus as a screen reader does, and returns what was done:
-  // "pressed NAME" a line, or why not.
+  // Presses the running program's push buttons of these names in turn,
+  // through the accessibility bus as a screen reader does, and returns what
+  // was done: "pressed NAME" a line, or why not.
   std::string PressAsScreenReader(const std::vector<std::string>& buttons);
 
   std::vector<PlayerRecord> Records(size_t atLeast);

@@ -1,8 +1,8 @@
 // Acts as a screen reader in tests: finds the application of the name and
 // process id given first on the accessibility bus and presses, one after
 // another, the push buttons named by the other arguments, through their first
-// action as AT-SPI clients do. Prints "pressed NAME" for each press and ends with status 1 as
-// soon as the application or a button is not found within 10 seconds.
+// action as AT-SPI clients do. Prints "pressed NAME" for each press; ends with
+// status 1 as soon as the application or a button is not found in 10 seconds.
 #include <atspi/atspi.h>
 
 #include <chrono>

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gobject_ptr.h"
+#include "grab_shadow.h"
 #include "tab_order.h"
 
 namespace {
@@ -197,6 +198,7 @@ void PresetOpenDialog(GtkWidget* dialog, const char* fileName) {
 }
 
 void Browse(TFileNameEdit* self) {
+  if (IsShadowedByGrab(GTK_WIDGET(self))) return;
   GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(self));
   GtkWidget* dialog = gtk_file_chooser_dialog_new(
       "Open File", GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr, GTK_FILE_CHOOSER_ACTION_OPEN,

@@ -11,9 +11,10 @@
 // display form. The file name has no length limit, although GTK 2's entry
 // shows at most 65534 characters of it. While the text is empty and the entry
 // lacks the focus, the "text-hint" is drawn in it. The action signal "browse"
-// does what the browse button does, for a key to be bound to it; a layout
-// description reaches the entry and the button as the internal children
-// "entry" and "button".
+// does what the browse button does, for a key to be bound to it, and nothing
+// while another window's grab shadows the control (a modal dialog is up); a
+// layout description reaches the entry and the button as the internal
+// children "entry" and "button".
 struct TFileNameEdit {
   GtkHBox parent;
   GtkEntry* entry;

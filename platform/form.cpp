@@ -9,6 +9,7 @@
 #include "combo_box.h"
 #include "file_name_edit.h"
 #include "form_window.h"
+#include "grab_shadow.h"
 #include "tab_order.h"
 
 namespace {
@@ -39,11 +40,17 @@ void Guarded(Call call) {
   }
 }
 
+// While a modal dialog is up, the window's handlers do nothing, whatever
+// emits their signals.
+bool Shadowed(GObject* sender) { return GTK_IS_WIDGET(sender) && IsShadowedByGrab(GTK_WIDGET(sender)); }
+
 void NotifyTrampoline(GObject* sender, gpointer handler) {
+  if (Shadowed(sender)) return;
   Guarded([&] { (*static_cast<TNotifyEvent*>(handler))(sender); });
 }
 
 void DropFilesTrampoline(GObject* sender, gchar** files, gpointer handler) {
+  if (Shadowed(sender)) return;
   Guarded([&] { (*static_cast<TDropFilesEvent*>(handler))(sender, std::vector<std::string>(files, files + g_strv_length(files))); });
 }
 

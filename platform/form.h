@@ -29,8 +29,9 @@ class EFormError : public Exception {
 // A window built from the layout description stored as the resource named
 // after its class in capitals ("TForm1" -> "/TFORM1"). The description names
 // handlers; the form class lists them under those names: a TNotifyEvent for a
-// signal with no arguments, a TDropFilesEvent for "drop-files". A form owns its
-// window and, through it, every control.
+// signal with no arguments, a TDropFilesEvent for "drop-files". A handler is
+// not called while another window's grab shadows its control, as a modal
+// dialog's does. A form owns its window and, through it, every control.
 class TForm {
  public:
   TForm(const TForm&) = delete;

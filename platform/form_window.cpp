@@ -37,9 +37,22 @@ gchar* LocalPath(const char* uri) {
   return nullptr;
 }
 
+// GTK would tell the drag source that every drop whose data arrived was
+// taken; the window asks for the data itself and answers once it has seen it.
+gboolean OnDrop(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time) {
+  const GdkAtom target = gtk_drag_dest_find_target(widget, context, nullptr);
+  if (target == GDK_NONE) {
+    gtk_drag_finish(context, FALSE, FALSE, time);
+  } else {
+    gtk_drag_get_data(widget, context, target, time);
+  }
+  return TRUE;
+}
+
 // A file manager offers the dropped files as URIs; only local files have a
-// path to play.
-void OnDataReceived(GtkWidget* widget, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint) {
+// path to play, and a drop without one is refused.
+void OnDataReceived(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint,
+                    guint time) {
   gchar** uris = gtk_selection_data_get_uris(data);
   GPtrArray* paths = g_ptr_array_new();
   for (gchar** uri = uris; uri && *uri; ++uri) {
@@ -48,13 +61,16 @@ void OnDataReceived(GtkWidget* widget, GdkDragContext*, gint, gint, GtkSelection
   g_strfreev(uris);
   g_ptr_array_add(paths, nullptr);
   gchar** files = reinterpret_cast<gchar**>(g_ptr_array_free(paths, FALSE));
+  // Answered first: the source need not wait while a handler shows a dialog.
+  gtk_drag_finish(context, files[0] != nullptr, FALSE, time);
   if (files[0]) g_signal_emit(widget, dropFilesSignal, 0, files);
   g_strfreev(files);
 }
 
 void TakeDrops(GtkWidget* widget, bool take) {
   if (take) {
-    gtk_drag_dest_set(widget, GTK_DEST_DEFAULT_ALL, nullptr, 0, GDK_ACTION_COPY);
+    gtk_drag_dest_set(widget, GtkDestDefaults(GTK_DEST_DEFAULT_MOTION | GTK_DEST_DEFAULT_HIGHLIGHT), nullptr, 0,
+                      GDK_ACTION_COPY);
     gtk_drag_dest_add_uri_targets(widget);
   } else {
     gtk_drag_dest_unset(widget);
@@ -142,6 +158,7 @@ void ClassInit(gpointer klass, gpointer) {
   object->get_property = GetProperty;
   windowClass = GTK_WIDGET_CLASS(g_type_class_peek_parent(klass));
   GTK_WIDGET_CLASS(klass)->show = ShowOnScreen;
+  GTK_WIDGET_CLASS(klass)->drag_drop = OnDrop;
   GTK_WIDGET_CLASS(klass)->drag_data_received = OnDataReceived;
   GTK_WIDGET_CLASS(klass)->grab_notify = OnGrabNotify;
   dropFilesSignal = g_signal_new("drop-files", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr, nullptr,

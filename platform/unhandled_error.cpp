@@ -42,13 +42,19 @@ std::string ApplicationTitleFromPath(std::string_view executable) {
 namespace {
 
 // A file name can be one word wider than the screen; a label wraps only
-// between words unless told otherwise.
+// between words unless told otherwise. Where it breaks a word, Pango adds a
+// hyphen, which would show a path with a character that is not in it.
 void WrapLongWords(GtkMessageDialog* dialog) {
+  PangoAttrList* noHyphens = pango_attr_list_new();
+  pango_attr_list_insert(noHyphens, pango_attr_insert_hyphens_new(FALSE));
   GList* labels = gtk_container_get_children(GTK_CONTAINER(gtk_message_dialog_get_message_area(dialog)));
   for (GList* label = labels; label; label = label->next) {
-    if (GTK_IS_LABEL(label->data)) gtk_label_set_line_wrap_mode(GTK_LABEL(label->data), PANGO_WRAP_WORD_CHAR);
+    if (!GTK_IS_LABEL(label->data)) continue;
+    gtk_label_set_line_wrap_mode(GTK_LABEL(label->data), PANGO_WRAP_WORD_CHAR);
+    gtk_label_set_attributes(GTK_LABEL(label->data), noHyphens);
   }
   g_list_free(labels);
+  pango_attr_list_unref(noHyphens);
 }
 
 }  // namespace

@@ -168,6 +168,38 @@ bool InTheForeground(pid_t pid) {
   return !pgrp.empty() && pgrp == foreground;
 }
 
+PrivateSessionBus::PrivateSessionBus() {
+  int ready[2];
+  if (pipe(ready) != 0) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    close(ready[0]);
+    // Nor do the services it starts speak into the test's output.
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, STDOUT_FILENO);
+    dup2(quiet, STDERR_FILENO);
+    const std::string fd = "--print-address=" + std::to_string(ready[1]);
+    execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", fd.c_str(), nullptr);
+    _exit(127);
+  }
+  close(ready[1]);
+  // The bus writes its address once it accepts clients.
+  std::string address;
+  char c;
+  while (pid_ > 0 && read(ready[0], &c, 1) == 1 && c != '\n') address += c;
+  close(ready[0]);
+  if (!address.empty()) address_.emplace("DBUS_SESSION_BUS_ADDRESS", address);
+}
+
+PrivateSessionBus::~PrivateSessionBus() {
+  address_.reset();
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
 WindowFrame FrameOf(const std::string& window) {
   Display* display = XOpenDisplay(nullptr);
   const ::Window id = std::stoul(window);
@@ -356,4 +388,14 @@ std::string DrivenProgramTest::DropOnWindow(const std::vector<std::string>& uris
   std::string said;
   WaitUntil([&] { return !(said = ReadFile(outcome)).empty(); });
   return said.substr(0, said.find('\n'));
+}
+
+std::string DrivenProgramTest::PressAsScreenReader(const std::vector<std::string>& buttons) {
+  const std::string said = dir / "screen-reader.out";
+  std::vector<std::string> arguments{"Quorvane", std::to_string(program->Pid())};
+  arguments.insert(arguments.end(), buttons.begin(), buttons.end());
+  Program reader(SCREEN_READER, said, {}, {.arguments = arguments});
+  // It gives up on a button after 10 s.
+  if (!reader.Exited(std::chrono::seconds(10 * (1 + buttons.size()) + 5))) ADD_FAILURE() << "the screen reader ends";
+  return ReadFile(said);
 }

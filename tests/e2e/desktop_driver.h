@@ -99,6 +99,23 @@ char ProcessState(pid_t pid);
 // Whether the process's group is the foreground job of its terminal.
 bool InTheForeground(pid_t pid);
 
+// A D-Bus session bus of the test's own, the one of DBUS_SESSION_BUS_ADDRESS
+// for the scope. The accessibility bus, which it starts on demand, ends with
+// it.
+class PrivateSessionBus {
+ public:
+  PrivateSessionBus();
+  ~PrivateSessionBus();
+  PrivateSessionBus(const PrivateSessionBus&) = delete;
+  PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
+
+  bool Started() const { return address_.has_value(); }
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<ScopedEnv> address_;
+};
+
 // Where a window is on the screen and how large it is.
 struct WindowFrame {
   int x = 0, y = 0, width = 0, height = 0;
@@ -147,6 +164,10 @@ class DrivenProgramTest : public testing::Test {
   // Drags the given URIs from a stand-in file manager and drops them at x, y
   // of the window. Returns what the file manager saw: "taken" or "refused".
   std::string DropOnWindow(const std::vector<std::string>& uris, int x, int y);
+  // Presses the running program's push buttons of these names in turn,
+  // through the accessibility bus as a screen reader does, and returns what
+  // was done: "pressed NAME" a line, or why not.
+  std::string PressAsScreenReader(const std::vector<std::string>& buttons);
 
   std::vector<PlayerRecord> Records(size_t atLeast);
   std::string Output();

@@ -170,20 +170,23 @@ TEST_F(Project1Test, ADroppedFileBecomesTheFileToPlay) {
   const struct {
     std::vector<std::string> uris;
     int x, y;  // where in the window it is dropped
+    std::string said;  // to the file manager
     std::string played;
   } cases[] = {
-      {{"file://" + (dir / "a%20clip%20%231.avi")}, 100, 21, dir / "a clip #1.avi"},  // on the entry
-      {{"file://" + (dir / "caf%E9.avi"), "file:///second.avi"}, 263, 53, dir / "caf\xe9.avi"},  // on Play
-      {{"http://example.com/clip.avi"}, 100, 50, dir / "caf\xe9.avi"},  // not a local file: no change
-      {{"file://otherhost" + (dir / "other.avi")}, 100, 21, dir / "caf\xe9.avi"},  // a file on another host
-      {{"file://localhost" + (dir / "here.avi")}, 100, 21, dir / "here.avi"},
-      {{"file://" + std::string(g_get_host_name()) + (dir / "mine.avi")}, 100, 21, dir / "mine.avi"},
+      {{"file://" + (dir / "a%20clip%20%231.avi")}, 100, 21, "taken", dir / "a clip #1.avi"},  // on the entry
+      {{"file://" + (dir / "caf%E9.avi"), "file:///second.avi"}, 263, 53, "taken", dir / "caf\xe9.avi"},  // on Play
+      // Not a local file: no change.
+      {{"http://example.com/clip.avi"}, 100, 50, "refused", dir / "caf\xe9.avi"},
+      {{"file://otherhost" + (dir / "other.avi")}, 100, 21, "refused", dir / "caf\xe9.avi"},
+      {{"http://example.com/clip.avi", "file://" + (dir / "local.avi")}, 100, 21, "taken", dir / "local.avi"},
+      {{"file://localhost" + (dir / "here.avi")}, 100, 21, "taken", dir / "here.avi"},
+      {{"file://" + std::string(g_get_host_name()) + (dir / "mine.avi")}, 100, 21, "taken", dir / "mine.avi"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.uris.front());
     std::filesystem::remove_all(dir / "record");
     std::filesystem::create_directory(dir / "record");
-    DropOnWindow(c.uris, c.x, c.y);
+    EXPECT_EQ(DropOnWindow(c.uris, c.x, c.y), c.said);
     EXPECT_TRUE(ReadPlayerRecords(dir / "record").empty()) << "a drop plays nothing";
     ClickPlay();
     const auto records = Records(1);
@@ -230,6 +233,67 @@ TEST_F(Project1Test, ADropWhileADialogIsUpIsRefusedAndChangesNothing) {
   // Once the dialogs are gone, the window takes drops again.
   EXPECT_EQ(DropOnWindow({"file://" + (dir / "dropped.avi")}, 100, 21), "taken");
   EXPECT_EQ(played(), dir / "dropped.avi");
+}
+
+// The program with its accessibility bridge loaded, on an X server and a
+// session bus of the test's own, where no other program's accessibility bus
+// is announced.
+class Project1WithAScreenReaderTest : public DrivenProgramTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.Started());
+    ASSERT_TRUE(bus.Started());
+    DrivenProgramTest::SetUp();
+  }
+  void TearDown() override {
+    program.reset();
+    DrivenProgramTest::TearDown();
+  }
+
+  PrivateXServer server{1280, 1024};
+  PrivateSessionBus bus;
+};
+
+// A screen reader's press reaches a button past the dialog's grab, which
+// stops only the pointer and the keys. With no player on the PATH, a Play
+// that went through would bring up an error dialog of its own.
+TEST_F(Project1WithAScreenReaderTest, WhileADialogIsUpTheWindowsButtonsDoNothing) {
+  const struct {
+    std::string dialog;  // its title
+    std::function<void()> open;
+    std::vector<std::string> presses;  // the last one closes the dialog
+    size_t errors;                     // reported in all
+  } cases[] = {
+      {"project1", [&] { ClickPlay(); }, {"Play", "OK"}, 1},
+      {"project1", [&] { ClickPlay(); }, {"Browse", "OK"}, 1},
+      {"Open File", [&] { ClickAt(8 + 303 - 11, 8 + 13); }, {"Browse", "Play", "Cancel"}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dialog + " / " + c.presses.front());
+    std::filesystem::remove(dir / "bin/mplayer");
+    std::filesystem::remove_all(dir / "record");
+    std::filesystem::create_directory(dir / "record");
+    Start(PROJECT1, {"GTK_MODULES=gail:atk-bridge"});
+    c.open();
+    ASSERT_FALSE(WaitForWindow(program->Pid(), "^" + c.dialog + "$").empty());
+
+    std::string pressed;
+    for (const auto& name : c.presses) pressed += "pressed " + name + "\n";
+    EXPECT_EQ(PressAsScreenReader(c.presses), pressed);
+    EXPECT_TRUE(WindowGone(program->Pid(), "^(project1|Open File)$")) << "no dialog is left";
+    ASSERT_TRUE(program->Running());
+    std::istringstream log(Output());
+    size_t errors = 0;
+    for (std::string line; std::getline(log, line);) errors += line.starts_with("TApplication.HandleException");
+    EXPECT_EQ(errors, c.errors) << Output();
+
+    // Without the dialog, the same presses work.
+    InstallStandInPlayer(dir / "bin");
+    EXPECT_EQ(PressAsScreenReader({"Play"}), "pressed Play\n");
+    EXPECT_EQ(Records(1).size(), 1u);
+    EXPECT_EQ(PressAsScreenReader({"Browse"}), "pressed Browse\n");
+    EXPECT_FALSE(WaitForWindow(program->Pid(), "^Open File$").empty());
+  }
 }
 
 TEST_F(Project1Test, MissingPlayerIsReportedAndOkKeepsTheWindowAsItWas) {

@@ -24,8 +24,9 @@ void GiveData(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint info, g
 
 void Refused(GtkWidget*, GdkDragContext*, GtkDragResult, gpointer) { refused = true; }
 
-void Ended(GtkWidget*, GdkDragContext*, gpointer) {
-  std::printf("%s\n", refused ? "refused" : "taken");
+// A target that takes the data may still refuse the drop when it finishes it.
+void Ended(GtkWidget*, GdkDragContext* context, gpointer) {
+  std::printf("%s\n", refused || !gdk_drag_drop_succeeded(context) ? "refused" : "taken");
   std::fflush(stdout);
   refused = false;
 }

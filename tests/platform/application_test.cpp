@@ -63,6 +63,32 @@ std::pair<int, int> OtherClientGrabs() {
   return {pointer, keyboard};
 }
 
+int GlyphsOn(PangoLayoutLine* line) {
+  int glyphs = 0;
+  for (GSList* run = line->runs; run; run = run->next) {
+    glyphs += static_cast<PangoGlyphItem*>(run->data)->glyphs->num_glyphs;
+  }
+  return glyphs;
+}
+
+// For each line of the layout, how many more glyphs it shows than its text
+// does laid out on its own, unbroken: a break inside a word may add a hyphen
+// that is not in the text. (Counting characters instead would miss it where a
+// ligature takes two characters into one glyph.)
+std::vector<int> GlyphsAddedPerLine(PangoLayout* layout) {
+  const char* text = pango_layout_get_text(layout);
+  std::vector<int> added;
+  for (GSList* line = pango_layout_get_lines_readonly(layout); line; line = line->next) {
+    auto* laidOut = static_cast<PangoLayoutLine*>(line->data);
+    PangoLayout* alone = pango_layout_new(pango_layout_get_context(layout));
+    pango_layout_set_font_description(alone, pango_layout_get_font_description(layout));
+    pango_layout_set_text(alone, text + laidOut->start_index, laidOut->length);
+    added.push_back(GlyphsOn(laidOut) - GlyphsOn(pango_layout_get_line_readonly(alone, 0)));
+    g_object_unref(alone);
+  }
+  return added;
+}
+
 TEST(HandleException, ShowsTheMessageAndGoesOnAfterOk) {
   SeenDialog seen;
   WhenWindowAppears answer(GTK_TYPE_MESSAGE_DIALOG, [&](GtkWindow* dialog) {
@@ -125,6 +151,7 @@ TEST(HandleException, AMessageWithAWordWiderThanTheScreenFitsOnItWhole) {
   GdkRectangle frame{};
   std::string text;
   int laidOutWidth = 0, labelWidth = 0;
+  std::vector<int> glyphsAdded;
   WhenWindowAppears answer(GTK_TYPE_MESSAGE_DIALOG, [&](GtkWindow* dialog) {
     gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(dialog)), &frame);
     text = Inspect(dialog).text;
@@ -133,6 +160,7 @@ TEST(HandleException, AMessageWithAWordWiderThanTheScreenFitsOnItWhole) {
     GtkWidget* label = GTK_WIDGET(labels->data);  // the message; the secondary text is unused
     g_list_free(labels);
     pango_layout_get_pixel_size(gtk_label_get_layout(GTK_LABEL(label)), &laidOutWidth, nullptr);
+    glyphsAdded = GlyphsAddedPerLine(gtk_label_get_layout(GTK_LABEL(label)));
     GtkAllocation allocation;
     gtk_widget_get_allocation(label, &allocation);
     labelWidth = allocation.width;
@@ -147,6 +175,7 @@ TEST(HandleException, AMessageWithAWordWiderThanTheScreenFitsOnItWhole) {
   EXPECT_LE(frame.x + frame.width, gdk_screen_get_width(screen)) << "dialog " << frame.width << " px wide";
   EXPECT_EQ(text, ErrorDialogText(message)) << "all of the text is kept";
   EXPECT_LE(laidOutWidth, labelWidth) << "and none of it is cut off";
+  EXPECT_THAT(glyphsAdded, testing::Each(0)) << "nor is anything added where the word wraps";
 }
 
 TEST(HandleException, ReleasesTheGrabsOfTheFailedActionSoTheDialogCanBeUsed) {

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "application.h"
 #include "button.h"
 #include "combo_box.h"
@@ -158,6 +160,36 @@ TEST(TForm, AnErrorInAHandlerReachesTheDialogAndTheLoopGoesOn) {
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_THAT(texts[0], testing::StartsWith("Failed to Fork process.\n\n"));
   EXPECT_EQ(form.senders, std::vector<TObject*>{G_OBJECT(form.Button1)});
+}
+
+// Input that goes past GTK's grab (a screen reader's press, an emitted
+// signal) must not reach a handler behind a modal window either.
+TEST(TForm, AHandlerIsNotCalledWhileAnotherWindowsGrabShadowsItsControl) {
+  TThrowingForm form;
+  form.Show();
+  WhenWindowAppears answer(GTK_TYPE_MESSAGE_DIALOG,
+                           [](GtkWindow* dialog) { gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK); });
+  std::unique_ptr<GtkWidget, decltype(&gtk_widget_destroy)> modal(gtk_window_new(GTK_WINDOW_TOPLEVEL),
+                                                                  gtk_widget_destroy);
+  const struct {
+    const char* grab;
+    GtkWidget* holder;
+    size_t calls;
+  } cases[] = {
+      {"none", nullptr, 1},
+      {"another window", modal.get(), 0},
+      {"the form's own window", GTK_WIDGET(form.Window()), 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.grab);
+    form.senders.clear();
+    if (c.holder) gtk_grab_add(c.holder);
+    testing::internal::CaptureStdout();
+    gtk_button_clicked(GTK_BUTTON(form.Button1));
+    testing::internal::GetCapturedStdout();
+    if (c.holder) gtk_grab_remove(c.holder);
+    EXPECT_EQ(form.senders.size(), c.calls);
+  }
 }
 
 TEST(TForm, ClosingTheMainFormEndsTheEventLoop) {

@@ -1,0 +1,158 @@
+#include "form_scale.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "file_name_edit.h"
+#include "gobject_ptr.h"
+
+namespace {
+
+// What a description may give in pixels, on the window and on a control.
+constexpr const char* kLengths[] = {"left",          "top",           "default-width", "default-height",
+                                    "client-width",  "client-height", "width-request", "height-request",
+                                    "button-width"};
+// Where a control sits on the client area.
+constexpr const char* kPlaceLengths[] = {"x", "y"};
+
+// All are read before any is set: a window's size request follows its client
+// size, and would otherwise grow twice.
+void ScaleProperties(GObject* object, double factor) {
+  std::vector<std::pair<const char*, int>> lengths;
+  for (const char* name : kLengths) {
+    GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(object), name);
+    if (!spec || spec->value_type != G_TYPE_INT) continue;
+    int length = 0;
+    g_object_get(object, name, &length, nullptr);
+    if (length > 0) lengths.emplace_back(name, length);
+  }
+  for (const auto& [name, length] : lengths) g_object_set(object, name, ScaleLength(length, factor), nullptr);
+}
+
+void ScaleLengths(GtkWindow* window, double factor) {
+  ScaleProperties(G_OBJECT(window), factor);
+  GtkWidget* client = gtk_bin_get_child(GTK_BIN(window));
+  if (!client || !GTK_IS_FIXED(client)) return;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(client));
+  for (GList* child = children; child; child = child->next) {
+    GtkWidget* control = GTK_WIDGET(child->data);
+    ScaleProperties(G_OBJECT(control), factor);
+    for (const char* name : kPlaceLengths) {
+      int length = 0;
+      gtk_container_child_get(GTK_CONTAINER(client), control, name, &length, nullptr);
+      gtk_container_child_set(GTK_CONTAINER(client), control, name, ScaleLength(length, factor), nullptr);
+    }
+  }
+  g_list_free(children);
+}
+
+TextSize SizeOf(PangoLayout* layout) {
+  TextSize size;
+  pango_layout_get_pixel_size(layout, &size.width, &size.height);
+  return size;
+}
+
+// Measures texts as the widgets draw them now and as they would be drawn
+// under the design's setting.
+class TextMeasure {
+ public:
+  TextMeasure(GtkWidget* window, const char* designFont)
+      : designContext_(gtk_widget_create_pango_context(window)),
+        designFont_(pango_font_description_from_string(designFont)) {
+    pango_cairo_context_set_resolution(designContext_.get(), kDesignDpi);
+    pango_context_set_font_description(designContext_.get(), designFont_);
+  }
+  ~TextMeasure() { pango_font_description_free(designFont_); }
+  TextMeasure(const TextMeasure&) = delete;
+  TextMeasure& operator=(const TextMeasure&) = delete;
+
+  void Add(GtkWidget* widget, const char* text, PangoAttrList* attributes) {
+    GObjectPtr<PangoLayout> natural(gtk_widget_create_pango_layout(widget, text));
+    GObjectPtr<PangoLayout> designed(pango_layout_new(designContext_.get()));
+    pango_layout_set_text(designed.get(), text, -1);
+    pango_layout_set_attributes(natural.get(), attributes);
+    pango_layout_set_attributes(designed.get(), attributes);
+    texts.push_back({SizeOf(designed.get()), SizeOf(natural.get())});
+  }
+
+  std::vector<TextGrowth> texts;
+
+ private:
+  GObjectPtr<PangoContext> designContext_;
+  PangoFontDescription* designFont_;
+};
+
+void AddItems(TextMeasure& measure, GtkComboBox* combo) {
+  GtkTreeModel* model = gtk_combo_box_get_model(combo);
+  if (!model) return;
+  const int columns = gtk_tree_model_get_n_columns(model);
+  GtkTreeIter iter;
+  for (gboolean more = gtk_tree_model_get_iter_first(model, &iter); more; more = gtk_tree_model_iter_next(model, &iter)) {
+    for (int column = 0; column < columns; ++column) {
+      if (gtk_tree_model_get_column_type(model, column) != G_TYPE_STRING) continue;
+      gchar* text = nullptr;
+      gtk_tree_model_get(model, &iter, column, &text, -1);
+      if (text) measure.Add(GTK_WIDGET(combo), text, nullptr);
+      g_free(text);
+    }
+  }
+}
+
+void AddTexts(TextMeasure& measure, GtkWidget* widget) {
+  if (GTK_IS_LABEL(widget)) {
+    measure.Add(widget, gtk_label_get_text(GTK_LABEL(widget)),
+                pango_layout_get_attributes(gtk_label_get_layout(GTK_LABEL(widget))));
+  } else if (GTK_IS_ENTRY(widget)) {
+    // An empty text still has the height of a line.
+    measure.Add(widget, gtk_entry_get_text(GTK_ENTRY(widget)), nullptr);
+  } else if (GTK_IS_COMBO_BOX(widget)) {
+    AddItems(measure, GTK_COMBO_BOX(widget));
+  }
+  if (G_TYPE_CHECK_INSTANCE_TYPE(widget, TFileNameEdit::Type())) {
+    auto* edit = reinterpret_cast<TFileNameEdit*>(widget);
+    if (edit->textHint) {
+      PangoAttrList* italic = HintAttributes();
+      measure.Add(GTK_WIDGET(edit->entry), edit->textHint, italic);
+      pango_attr_list_unref(italic);
+    }
+  }
+  if (!GTK_IS_CONTAINER(widget)) return;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  for (GList* child = children; child; child = child->next) AddTexts(measure, GTK_WIDGET(child->data));
+  g_list_free(children);
+}
+
+// The font the toolkit falls back to when the desktop names none.
+const char* DesignFont(GtkSettings* settings) {
+  GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(settings), "gtk-font-name");
+  return G_PARAM_SPEC_STRING(spec)->default_value;
+}
+
+}  // namespace
+
+double LayoutScale(double dpi, const std::vector<TextGrowth>& texts) {
+  double factor = std::max(1.0, std::round(dpi) / kDesignDpi);
+  for (const TextGrowth& text : texts) {
+    if (text.designed.width > 0) factor = std::max(factor, double(text.natural.width) / text.designed.width);
+    if (text.designed.height > 0) factor = std::max(factor, double(text.natural.height) / text.designed.height);
+  }
+  return factor;
+}
+
+int ScaleLength(int length, double factor) { return static_cast<int>(std::lround(length * factor)); }
+
+void ScaleForm(GtkWindow* window) {
+  GtkSettings* settings = gtk_widget_get_settings(GTK_WIDGET(window));
+  int xftDpi = -1;
+  gchar* font = nullptr;
+  g_object_get(settings, "gtk-xft-dpi", &xftDpi, "gtk-font-name", &font, nullptr);
+  GCharPtr fontName(font);
+  // GTK's own value, 1024 times the dots per inch; unset means 96.
+  const double dpi = xftDpi > 0 ? xftDpi / 1024.0 : kDesignDpi;
+  const char* designFont = DesignFont(settings);
+  if (std::round(dpi) == kDesignDpi && g_strcmp0(fontName.get(), designFont) == 0) return;
+  TextMeasure measure(GTK_WIDGET(window), designFont);
+  AddTexts(measure, GTK_WIDGET(window));
+  const double factor = LayoutScale(dpi, measure.texts);
+  if (factor != 1.0) ScaleLengths(window, factor);
+}

@@ -99,6 +99,9 @@ void AddItems(TextMeasure& measure, GtkComboBox* combo) {
 }
 
 void AddTexts(TextMeasure& measure, GtkWidget* widget) {
+  // Measured in the style it will be drawn with, which a widget otherwise
+  // takes only when it is realized.
+  gtk_widget_ensure_style(widget);
   if (GTK_IS_LABEL(widget)) {
     measure.Add(widget, gtk_label_get_text(GTK_LABEL(widget)),
                 pango_layout_get_attributes(gtk_label_get_layout(GTK_LABEL(widget))));
@@ -111,6 +114,7 @@ void AddTexts(TextMeasure& measure, GtkWidget* widget) {
   if (G_TYPE_CHECK_INSTANCE_TYPE(widget, TFileNameEdit::Type())) {
     auto* edit = reinterpret_cast<TFileNameEdit*>(widget);
     if (edit->textHint) {
+      gtk_widget_ensure_style(GTK_WIDGET(edit->entry));
       PangoAttrList* italic = HintAttributes();
       measure.Add(GTK_WIDGET(edit->entry), edit->textHint, italic);
       pango_attr_list_unref(italic);

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "gobject_ptr.h"
 #include "toolkit.h"
 
 // Last: Xlib defines macros such as None that clash with the headers above.
@@ -117,6 +118,25 @@ PrivateXServer::~PrivateXServer() {
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
+}
+
+void MergeXResources(const std::string& resources) {
+  TempDir dir;
+  WriteFile(dir / "resources", resources);
+  RunCommand({"xrdb", "-merge", dir / "resources"});
+}
+
+XSettingsServer::XSettingsServer(const std::string& settings) {
+  WriteFile(dir_ / "settings", settings);
+  GCharPtr daemon(g_find_program_in_path("xsettingsd"));
+  if (!daemon) return;
+  daemon_.emplace(daemon.get(), dir_ / "out", std::vector<std::string>{},
+                  StartSettings{.arguments = {"-c", dir_ / "settings"}});
+  // Programs read the settings from whoever owns the screen's selection.
+  Display* display = XOpenDisplay(nullptr);
+  const Atom selection = XInternAtom(display, "_XSETTINGS_S0", False);
+  serving_ = WaitUntil([&] { return XGetSelectionOwner(display, selection) != 0; });
+  XCloseDisplay(display);
 }
 
 WindowFrame FrameOf(const std::string& window) {

@@ -7,12 +7,12 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libgtk2.0-dev libglib2.0-dev-bin libgail-common mplayer)
-test_packages=(libgtest-dev libgmock-dev libx11-dev xvfb xauth xdotool x11-utils
-  xfonts-base ffmpeg tmux desktop-file-utils appstream)
+test_packages=(libgtest-dev libgmock-dev libx11-dev xvfb xauth xdotool x11-utils x11-xserver-utils
+  xsettingsd xfonts-base ffmpeg tmux desktop-file-utils appstream)
 case "${1:-}" in
   --test) packages+=("${test_packages[@]}") ;;
   --package) packages+=("${test_packages[@]}" dpkg-dev debhelper fakeroot lintian git man-db) ;;
-  --screenshot) packages+=(xvfb xauth xdotool imagemagick ffmpeg xfonts-base xterm) ;;
+  --screenshot) packages+=(xvfb xauth xdotool x11-xserver-utils imagemagick ffmpeg xfonts-base xterm) ;;
   --bench) packages+=(libbenchmark-dev libx11-dev xvfb xauth xfonts-base gnuplot-nox) ;;
 esac
 

@@ -272,6 +272,11 @@ void DrivenProgramTest::Start(const std::string& executable, std::vector<std::st
                               StartSettings settings) {
   environment.push_back("PATH=" + path);
   environment.push_back("STAND_IN_RECORD=" + (dir / "record"));
+  // The tests click where the design puts the controls, which holds at
+  // 96 dpi; Xvfb derives about 100 from its screen. Xlib adds the resources
+  // of this file to the server's.
+  WriteFile(dir / "Xresources", "Xft.dpi: 96\n");
+  environment.push_back("XENVIRONMENT=" + (dir / "Xresources"));
   program.emplace(executable, dir / "stdout", environment, std::move(settings));
   window = WaitForWindow(program->Pid(), "^Quorvane$");
   ASSERT_FALSE(window.empty()) << "the window shows";

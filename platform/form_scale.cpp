@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "file_name_edit.h"
 #include "gobject_ptr.h"

@@ -370,6 +370,21 @@ TEST(Project1OnADesktopSetting, GrowsByOneFactorForTheFontResolutionAndFontSoNoT
   }
 }
 
+TEST(Project1OnADesktopSetting, GrownStillOpensWhollyOnTheScreen) {
+  PrivateXServer server(640, 480);
+  ASSERT_TRUE(server.Started());
+  MergeXResources("Xft.dpi: 144\n");
+  TempDir dir;
+  Program program(PROJECT1, dir / "stdout", {});
+  const std::string window = WaitForWindow(program.Pid(), "^Quorvane$");
+  ASSERT_FALSE(window.empty()) << "the window shows";
+  const WindowFrame frame = FrameOf(window);
+  EXPECT_GE(frame.width, 480) << "grown by at least 1.5";
+  // Its grown place, 365,692 or more, would leave it off the screen.
+  EXPECT_EQ(frame.x + frame.width, 640);
+  EXPECT_EQ(frame.y + frame.height, 480);
+}
+
 // The window is 320x71 and designed to open at 243,461.
 TEST(Project1OnAScreenOfItsSize, OpensAtTheDesignedPlaceOrJustFarEnoughFromItToBeWhollyOnTheScreen) {
   const struct {

@@ -47,14 +47,16 @@ void ScaleLengths(GtkWindow* window, double factor) {
   g_list_free(children);
 }
 
-TextSize SizeOf(PangoLayout* layout) {
-  TextSize size;
+PixelSize SizeOf(PangoLayout* layout) {
+  PixelSize size;
   pango_layout_get_pixel_size(layout, &size.width, &size.height);
   return size;
 }
 
-// Measures texts as the widgets draw them now and as they would be drawn
-// under the design's setting.
+PixelSize Larger(PixelSize a, PixelSize b) { return {std::max(a.width, b.width), std::max(a.height, b.height)}; }
+
+// The largest of a control's texts, as the control draws them now and as it
+// would draw them under the design's setting.
 class TextMeasure {
  public:
   TextMeasure(GtkWidget* window, const char* designFont)
@@ -68,15 +70,16 @@ class TextMeasure {
   TextMeasure& operator=(const TextMeasure&) = delete;
 
   void Add(GtkWidget* widget, const char* text, PangoAttrList* attributes) {
-    GObjectPtr<PangoLayout> natural(gtk_widget_create_pango_layout(widget, text));
-    GObjectPtr<PangoLayout> designed(pango_layout_new(designContext_.get()));
-    pango_layout_set_text(designed.get(), text, -1);
-    pango_layout_set_attributes(natural.get(), attributes);
-    pango_layout_set_attributes(designed.get(), attributes);
-    texts.push_back({SizeOf(designed.get()), SizeOf(natural.get())});
+    GObjectPtr<PangoLayout> now(gtk_widget_create_pango_layout(widget, text));
+    GObjectPtr<PangoLayout> design(pango_layout_new(designContext_.get()));
+    pango_layout_set_text(design.get(), text, -1);
+    pango_layout_set_attributes(now.get(), attributes);
+    pango_layout_set_attributes(design.get(), attributes);
+    natural = Larger(natural, SizeOf(now.get()));
+    designed = Larger(designed, SizeOf(design.get()));
   }
 
-  std::vector<TextGrowth> texts;
+  PixelSize designed, natural;
 
  private:
   GObjectPtr<PangoContext> designContext_;
@@ -127,6 +130,37 @@ void AddTexts(TextMeasure& measure, GtkWidget* widget) {
   g_list_free(children);
 }
 
+// The size the control asks for without the one its description gives.
+PixelSize NaturalSize(GtkWidget* control) {
+  int width = -1, height = -1;
+  gtk_widget_get_size_request(control, &width, &height);
+  gtk_widget_set_size_request(control, -1, -1);
+  GtkRequisition natural;
+  gtk_widget_size_request(control, &natural);
+  gtk_widget_set_size_request(control, width, height);
+  return {natural.width, natural.height};
+}
+
+std::vector<ControlFit> MeasureControls(GtkWindow* window, const char* designFont) {
+  std::vector<ControlFit> controls;
+  GtkWidget* client = gtk_bin_get_child(GTK_BIN(window));
+  if (!client || !GTK_IS_FIXED(client)) return controls;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(client));
+  for (GList* child = children; child; child = child->next) {
+    GtkWidget* control = GTK_WIDGET(child->data);
+    TextMeasure measure(GTK_WIDGET(window), designFont);
+    AddTexts(measure, control);
+    ControlFit fit;
+    gtk_widget_get_size_request(control, &fit.designed.width, &fit.designed.height);
+    fit.natural = NaturalSize(control);
+    fit.textDesigned = measure.designed;
+    fit.textNatural = measure.natural;
+    controls.push_back(fit);
+  }
+  g_list_free(children);
+  return controls;
+}
+
 // The font the toolkit falls back to when the desktop names none.
 const char* DesignFont(GtkSettings* settings) {
   GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(settings), "gtk-font-name");
@@ -135,11 +169,18 @@ const char* DesignFont(GtkSettings* settings) {
 
 }  // namespace
 
-double LayoutScale(double dpi, const std::vector<TextGrowth>& texts) {
+double LayoutScale(double dpi, const std::vector<ControlFit>& controls) {
   double factor = std::max(1.0, std::round(dpi) / kDesignDpi);
-  for (const TextGrowth& text : texts) {
-    if (text.designed.width > 0) factor = std::max(factor, double(text.natural.width) / text.designed.width);
-    if (text.designed.height > 0) factor = std::max(factor, double(text.natural.height) / text.designed.height);
+  // What the control asked for under the design's setting: its texts take
+  // the room, the rest of it stays as it is.
+  const auto need = [&](int designed, int natural, int textDesigned, int textNatural) {
+    if (designed <= 0) return;
+    const int naturalThen = natural - textNatural + textDesigned;
+    factor = std::max(factor, double(natural) / std::max(designed, naturalThen));
+  };
+  for (const ControlFit& c : controls) {
+    need(c.designed.width, c.natural.width, c.textDesigned.width, c.textNatural.width);
+    need(c.designed.height, c.natural.height, c.textDesigned.height, c.textNatural.height);
   }
   return factor;
 }
@@ -156,8 +197,6 @@ void ScaleForm(GtkWindow* window) {
   const double dpi = xftDpi > 0 ? xftDpi / 1024.0 : kDesignDpi;
   const char* designFont = DesignFont(settings);
   if (std::round(dpi) == kDesignDpi && g_strcmp0(fontName.get(), designFont) == 0) return;
-  TextMeasure measure(GTK_WIDGET(window), designFont);
-  AddTexts(measure, GTK_WIDGET(window));
-  const double factor = LayoutScale(dpi, measure.texts);
+  const double factor = LayoutScale(dpi, MeasureControls(window, designFont));
   if (factor != 1.0) ScaleLengths(window, factor);
 }

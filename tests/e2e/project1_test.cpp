@@ -331,7 +331,7 @@ TEST(Project1OnADesktopSetting, GrowsByOneFactorForTheFontResolutionAndFontSoNoT
       {"X resource Xft.dpi 96", "Xft.dpi: 96\n", "", 1.0},
       {"X resource Xft.dpi 144", "Xft.dpi: 144\n", "", 1.5},
       {"XSETTINGS Xft/DPI 192", "", "Xft/DPI 196608\n", 2.0},
-      {"XSETTINGS Gtk/FontName Sans 14 at 96 dpi", "", "Gtk/FontName \"Sans 14\"\nXft/DPI 98304\n", 1.3},
+      {"XSETTINGS Gtk/FontName Sans 14 at 96 dpi", "", "Gtk/FontName \"Sans 14\"\nXft/DPI 98304\n", 1.1},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.setting);

@@ -136,7 +136,7 @@ TEST(MainWindowOnOtherSettings, EveryDesignedLengthGrowsByTheSameFactor) {
   } settings[] = {
       {144, "Sans 10", 1.5},
       {192, "Sans 10", 2.0},
-      {96, "Sans 14", 1.3},
+      {96, "Sans 14", 1.1},
   };
   for (const auto& setting : settings) {
     SCOPED_TRACE(std::to_string(setting.dpi) + " dpi, " + setting.font);

@@ -141,7 +141,6 @@ TEST(MainWindowOnOtherSettings, EveryDesignedLengthGrowsByTheSameFactor) {
   for (const auto& setting : settings) {
     SCOPED_TRACE(std::to_string(setting.dpi) + " dpi, " + setting.font);
     ScopedDesktopSetting desktop(setting.dpi, setting.font);
-    SettleEvents();
     TForm1 form;
     form.Show();
     SettleEvents();

@@ -29,7 +29,9 @@ raw=build-bench/results
 HOME=$(mktemp -d)
 export HOME
 trap 'rm -rf "$HOME"' EXIT
-headless=(xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24 -noreset")
+# At 96 dpi, which the window is designed for; Xvfb would derive about 100
+# from its screen, and the window would grow.
+headless=(xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24 -dpi 96 -noreset")
 google=(--benchmark_min_time="$min_time")
 
 "${headless[@]}" build-bench/bench/project1_startup "$runs" "$raw/startup.csv" \

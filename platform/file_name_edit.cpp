@@ -83,8 +83,7 @@ gboolean DrawHint(GtkWidget* entry, GdkEventExpose* event, TFileNameEdit* self) 
     return FALSE;
   }
   PangoLayout* layout = gtk_widget_create_pango_layout(entry, self->textHint);
-  PangoAttrList* attributes = pango_attr_list_new();
-  pango_attr_list_insert(attributes, pango_attr_style_new(PANGO_STYLE_ITALIC));
+  PangoAttrList* attributes = HintAttributes();
   pango_layout_set_attributes(layout, attributes);
   pango_attr_list_unref(attributes);
 
@@ -362,6 +361,12 @@ void BuildableInit(gpointer iface, gpointer) {
 }
 
 }  // namespace
+
+PangoAttrList* HintAttributes() {
+  PangoAttrList* attributes = pango_attr_list_new();
+  pango_attr_list_insert(attributes, pango_attr_style_new(PANGO_STYLE_ITALIC));
+  return attributes;
+}
 
 std::string TFileNameEdit::FileName() const { return fileName ? fileName : ""; }
 

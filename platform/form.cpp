@@ -8,6 +8,7 @@
 #include "button.h"
 #include "combo_box.h"
 #include "file_name_edit.h"
+#include "form_scale.h"
 #include "form_window.h"
 #include "grab_shadow.h"
 #include "tab_order.h"
@@ -121,6 +122,7 @@ TForm::TForm(std::string_view className, std::map<std::string, TEventHandler> ha
   }
   window_ = FindWindow(builder_.get());
   if (!window_) throw EFormError("Layout description " + name + " holds no window");
+  ScaleForm(window_);
   // The builder keeps the window alive after it is destroyed; forget it then.
   g_signal_connect_swapped(window_, "destroy", G_CALLBACK(+[](TForm* form) { form->window_ = nullptr; }), this);
   BindHandlers(name);

@@ -25,6 +25,15 @@ xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24 -noreset" bash -e
     xdotool mousemove --window "$window" 263 53 click 1
   }
 
+  # The window grown for a desktop at 192 dpi, then as designed, at 96.
+  echo "Xft.dpi: 192" | xrdb -merge
+  build/src/project1 & program=$!
+  window=$(wait_for --pid "$program" --name "^Quorvane$")
+  sleep 0.5
+  /usr/bin/import -window "$window" docs/window-192dpi.png
+  kill "$program"
+  echo "Xft.dpi: 96" | xrdb -merge
+
   build/src/project1 & program=$!
   window=$(wait_for --pid "$program" --name "^Quorvane$")
   sleep 0.5

@@ -8,13 +8,13 @@ set -euo pipefail
 
 # The black-and-white output draws with the X core fonts of xfonts-base.
 packages=(build-essential cmake pkg-config libgtk2.0-dev libglib2.0-dev-bin libgail-common mplayer xfonts-base)
-test_packages=(libgtest-dev libgmock-dev libx11-dev xvfb xauth xdotool x11-utils
-  ffmpeg tmux desktop-file-utils appstream
+test_packages=(libgtest-dev libgmock-dev libx11-dev xvfb xauth xdotool x11-utils x11-xserver-utils
+  xsettingsd ffmpeg tmux desktop-file-utils appstream
   dbus at-spi2-core libatk-adaptor libatspi2.0-dev)
 case "${1:-}" in
   --test) packages+=("${test_packages[@]}") ;;
   --package) packages+=("${test_packages[@]}" dpkg-dev debhelper fakeroot lintian git man-db) ;;
-  --screenshot) packages+=(xvfb xauth xdotool imagemagick ffmpeg xfonts-base xterm) ;;
+  --screenshot) packages+=(xvfb xauth xdotool x11-xserver-utils imagemagick ffmpeg xfonts-base xterm) ;;
   --bench) packages+=(libbenchmark-dev libx11-dev xvfb xauth xfonts-base gnuplot-nox) ;;
 esac
 

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "gobject_ptr.h"
 #include "toolkit.h"
 
 // Last: Xlib defines macros such as None that clash with the headers above.
@@ -200,6 +201,25 @@ PrivateSessionBus::~PrivateSessionBus() {
   }
 }
 
+void MergeXResources(const std::string& resources) {
+  TempDir dir;
+  WriteFile(dir / "resources", resources);
+  RunCommand({"xrdb", "-merge", dir / "resources"});
+}
+
+XSettingsServer::XSettingsServer(const std::string& settings) {
+  WriteFile(dir_ / "settings", settings);
+  GCharPtr daemon(g_find_program_in_path("xsettingsd"));
+  if (!daemon) return;
+  daemon_.emplace(daemon.get(), dir_ / "out", std::vector<std::string>{},
+                  StartSettings{.arguments = {"-c", dir_ / "settings"}});
+  // Programs read the settings from whoever owns the screen's selection.
+  Display* display = XOpenDisplay(nullptr);
+  const Atom selection = XInternAtom(display, "_XSETTINGS_S0", False);
+  serving_ = WaitUntil([&] { return XGetSelectionOwner(display, selection) != 0; });
+  XCloseDisplay(display);
+}
+
 WindowFrame FrameOf(const std::string& window) {
   Display* display = XOpenDisplay(nullptr);
   const ::Window id = std::stoul(window);
@@ -333,6 +353,11 @@ void DrivenProgramTest::Start(const std::string& executable, std::vector<std::st
                               StartSettings settings) {
   environment.push_back("PATH=" + path);
   environment.push_back("STAND_IN_RECORD=" + (dir / "record"));
+  // The tests click where the design puts the controls, which holds at
+  // 96 dpi; Xvfb derives about 100 from its screen. Xlib adds the resources
+  // of this file to the server's.
+  WriteFile(dir / "Xresources", "Xft.dpi: 96\n");
+  environment.push_back("XENVIRONMENT=" + (dir / "Xresources"));
   program.emplace(executable, dir / "stdout", environment, std::move(settings));
   window = WaitForWindow(program->Pid(), "^Quorvane$");
   ASSERT_FALSE(window.empty()) << "the window shows";

@@ -116,6 +116,24 @@ class PrivateSessionBus {
   std::optional<ScopedEnv> address_;
 };
 
+// Merges X resources ("Xft.dpi: 144\n") into those of the display of DISPLAY,
+// as xrdb -merge does.
+void MergeXResources(const std::string& resources);
+
+// Serves XSETTINGS, given in xsettingsd's format ("Xft/DPI 196608\n"), on the
+// display of DISPLAY for the scope; ready once constructed.
+class XSettingsServer {
+ public:
+  explicit XSettingsServer(const std::string& settings);
+
+  bool Serving() const { return serving_; }
+
+ private:
+  TempDir dir_;
+  std::optional<Program> daemon_;
+  bool serving_ = false;
+};
+
 // Where a window is on the screen and how large it is.
 struct WindowFrame {
   int x = 0, y = 0, width = 0, height = 0;

@@ -420,6 +420,92 @@ TEST_F(Project1Test, ErrorDialogIsTitledAfterTheExecutableWhateverItsName) {
   close(deletedFile);
 }
 
+// A text of the window as the layout probe saw it: the room it had, and the
+// size of its ink.
+struct ShownText {
+  int roomWidth, roomHeight, inkWidth, inkHeight;
+  std::string what;
+};
+
+std::vector<ShownText> ReadLayoutProbe(const std::string& file) {
+  std::vector<ShownText> texts;
+  std::istringstream lines(ReadFile(file));
+  for (std::string line; std::getline(lines, line);) {
+    ShownText text;
+    std::istringstream fields(line);
+    fields >> text.roomWidth >> text.roomHeight >> text.inkWidth >> text.inkHeight >> std::ws;
+    std::getline(fields, text.what);
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+// The window is 320x71 and designed to open at 243,461, for 96 dpi and the
+// toolkit's default font. Each row sets the desktop up on a server of its own
+// before the program starts.
+TEST(Project1OnADesktopSetting, GrowsByOneFactorForTheFontResolutionAndFontSoNoTextIsCut) {
+  const struct {
+    const char* setting;
+    std::string resources, xsettings;
+    double atLeast;
+  } rows[] = {
+      {"X resource Xft.dpi 96", "Xft.dpi: 96\n", "", 1.0},
+      {"X resource Xft.dpi 144", "Xft.dpi: 144\n", "", 1.5},
+      {"XSETTINGS Xft/DPI 192", "", "Xft/DPI 196608\n", 2.0},
+      {"XSETTINGS Gtk/FontName Sans 14 at 96 dpi", "", "Gtk/FontName \"Sans 14\"\nXft/DPI 98304\n", 1.1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.setting);
+    PrivateXServer server(1600, 1200);
+    ASSERT_TRUE(server.Started());
+    if (!row.resources.empty()) MergeXResources(row.resources);
+    std::optional<XSettingsServer> xsettings;
+    if (!row.xsettings.empty()) {
+      ASSERT_TRUE(xsettings.emplace(row.xsettings).Serving());
+    }
+    TempDir dir;
+    Program program(PROJECT1, dir / "stdout",
+                    {std::string("GTK_MODULES=") + LAYOUT_PROBE, "LAYOUT_PROBE_OUT=" + (dir / "layout")});
+    const std::string window = WaitForWindow(program.Pid(), "^Quorvane$");
+    ASSERT_FALSE(window.empty()) << "the window shows";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir / "layout"); })) << "the probe reports";
+
+    const WindowFrame frame = FrameOf(window);
+    const double factor = frame.width / 320.0;
+    if (row.atLeast == 1.0) {
+      EXPECT_EQ(frame, (WindowFrame{243, 461, 320, 71})) << "as designed";
+    } else {
+      EXPECT_GE(factor, row.atLeast);
+      EXPECT_NEAR(frame.height, 71 * factor, 1) << "the same factor for every length";
+      EXPECT_NEAR(frame.x, 243 * factor, 1);
+      EXPECT_NEAR(frame.y, 461 * factor, 1);
+    }
+    std::vector<std::string> seen;
+    for (const ShownText& text : ReadLayoutProbe(dir / "layout")) {
+      seen.push_back(text.what);
+      EXPECT_GE(text.roomWidth, text.inkWidth) << text.what << " shows whole across";
+      EXPECT_GE(text.roomHeight, text.inkHeight) << text.what << " shows whole from top to bottom";
+    }
+    EXPECT_THAT(seen, testing::UnorderedElementsAre("label Play", "entry", "hint File to be played",
+                                                    "item Black and White (aa)", "item Color (caca)"));
+  }
+}
+
+TEST(Project1OnADesktopSetting, GrownStillOpensWhollyOnTheScreen) {
+  PrivateXServer server(640, 480);
+  ASSERT_TRUE(server.Started());
+  MergeXResources("Xft.dpi: 144\n");
+  TempDir dir;
+  Program program(PROJECT1, dir / "stdout", {});
+  const std::string window = WaitForWindow(program.Pid(), "^Quorvane$");
+  ASSERT_FALSE(window.empty()) << "the window shows";
+  const WindowFrame frame = FrameOf(window);
+  EXPECT_GE(frame.width, 480) << "grown by at least 1.5";
+  // Its grown place, 365,692 or more, would leave it off the screen.
+  EXPECT_EQ(frame.x + frame.width, 640);
+  EXPECT_EQ(frame.y + frame.height, 480);
+}
+
 // The window is 320x71 and designed to open at 243,461.
 TEST(Project1OnAScreenOfItsSize, OpensAtTheDesignedPlaceOrJustFarEnoughFromItToBeWhollyOnTheScreen) {
   const struct {
@@ -434,6 +520,8 @@ TEST(Project1OnAScreenOfItsSize, OpensAtTheDesignedPlaceOrJustFarEnoughFromItToB
     SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
     PrivateXServer server(screen.width, screen.height);
     ASSERT_TRUE(server.Started());
+    // Xvfb derives about 100 dpi from its screen; the design is for 96.
+    MergeXResources("Xft.dpi: 96\n");
     TempDir dir;
     Program program(PROJECT1, dir / "stdout", {});
     const std::string window = WaitForWindow(program.Pid(), "^Quorvane$");

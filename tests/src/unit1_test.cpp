@@ -117,6 +117,65 @@ TEST_F(MainWindowTest, WindowIsLaidOutAsDesigned) {
   EXPECT_EQ(form.FileNameEdit1->FileName(), "");
 }
 
+// The desktop's font resolution and font for the scope, the design's after.
+class ScopedDesktopSetting {
+ public:
+  ScopedDesktopSetting(int dpi, const char* font) {
+    g_object_set(gtk_settings_get_default(), "gtk-xft-dpi", dpi * 1024, "gtk-font-name", font, nullptr);
+  }
+  ~ScopedDesktopSetting() {
+    g_object_set(gtk_settings_get_default(), "gtk-xft-dpi", 96 * 1024, "gtk-font-name", "Sans 10", nullptr);
+  }
+};
+
+TEST(MainWindowOnOtherSettings, EveryDesignedLengthGrowsByTheSameFactor) {
+  const struct {
+    int dpi;
+    const char* font;
+    double atLeast;
+  } settings[] = {
+      {144, "Sans 10", 1.5},
+      {192, "Sans 10", 2.0},
+      {96, "Sans 14", 1.1},
+  };
+  for (const auto& setting : settings) {
+    SCOPED_TRACE(std::to_string(setting.dpi) + " dpi, " + setting.font);
+    ScopedDesktopSetting desktop(setting.dpi, setting.font);
+    TForm1 form;
+    form.Show();
+    SettleEvents();
+    GtkWidget* window = GTK_WIDGET(form.Window());
+    const double factor = window->allocation.width / 320.0;
+    EXPECT_GE(factor, setting.atLeast);
+    // Each length is the designed one times the factor, to the nearest pixel.
+    const auto near = [&](int designed) {
+      return testing::AllOf(testing::Ge(designed * factor - 1), testing::Le(designed * factor + 1));
+    };
+    int left = 0, top = 0;
+    g_object_get(window, "left", &left, "top", &top, nullptr);
+    EXPECT_THAT(left, near(243));
+    EXPECT_THAT(top, near(461));
+    EXPECT_THAT(window->allocation.height, near(71));
+    const struct {
+      GtkWidget* control;
+      Box designed;
+    } controls[] = {
+        {GTK_WIDGET(form.Button1), {216, 40, 95, 26}},
+        {GTK_WIDGET(form.FileNameEdit1), {8, 8, 303, 27}},
+        {GTK_WIDGET(form.ComboBox1), {8, 39, 208, 27}},
+    };
+    for (const auto& c : controls) {
+      SCOPED_TRACE(G_OBJECT_TYPE_NAME(c.control));
+      const Box box = BoxIn(c.control, window);
+      EXPECT_THAT(box.x, near(c.designed.x));
+      EXPECT_THAT(box.y, near(c.designed.y));
+      EXPECT_THAT(box.width, near(c.designed.width));
+      EXPECT_THAT(box.height, near(c.designed.height));
+    }
+    EXPECT_THAT(BoxIn(GTK_WIDGET(form.FileNameEdit1->button), window).width, near(23));
+  }
+}
+
 TEST_F(MainWindowTest, TabVisitsPlayThenEntryThenSelector) {
   // The selector takes the focus on a button of its own inside it.
   const auto focused = [&]() -> std::string {

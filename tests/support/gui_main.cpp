@@ -9,5 +9,8 @@ int main(int argc, char** argv) {
   // holds an X connection and GLib's threads.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   Application.Initialize(argc, argv);
+  // Windows are laid out as designed only at 96 dpi; an X server without the
+  // setting derives it from its screen's millimetres (Xvfb: about 100).
+  g_object_set(gtk_settings_get_default(), "gtk-xft-dpi", 96 * 1024, nullptr);
   return RUN_ALL_TESTS();
 }

@@ -1,0 +1,135 @@
+#include "open_dialog.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "gobject_ptr.h"
+
+namespace {
+
+void CollectWidgets(GtkWidget* widget, std::vector<GtkWidget*>& widgets) {
+  widgets.push_back(widget);
+  if (!GTK_IS_CONTAINER(widget)) return;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  for (GList* child = children; child; child = child->next) CollectWidgets(GTK_WIDGET(child->data), widgets);
+  g_list_free(children);
+}
+
+// The part of the dialog that takes its location key bindings.
+GtkWidget* LocationTarget(GtkWidget* dialog) {
+  std::vector<GtkWidget*> widgets;
+  CollectWidgets(dialog, widgets);
+  for (GtkWidget* widget : widgets) {
+    if (g_signal_lookup("location-popup", G_OBJECT_TYPE(widget))) return widget;
+  }
+  return nullptr;
+}
+
+bool ShowsLocationField(GtkWidget* dialog) {
+  std::vector<GtkWidget*> widgets;
+  CollectWidgets(dialog, widgets);
+  return std::any_of(widgets.begin(), widgets.end(),
+                     [](GtkWidget* widget) { return GTK_IS_ENTRY(widget) && gtk_widget_get_visible(widget); });
+}
+
+// The name to type, kept on the dialog until the dialog is gone.
+const char* const kOfferedName = "open-dialog-offered-name";
+// Set when typing the name switched the dialog to its location field.
+const char* const kRestorePathBar = "open-dialog-restore-path-bar";
+
+void TypeIntoLocation(GtkWidget* dialog, const char* name) {
+  if (GtkWidget* target = LocationTarget(dialog)) g_signal_emit_by_name(target, "location-popup", name);
+}
+
+gboolean TypeOfferedName(gpointer dialog) {
+  if (gtk_widget_get_mapped(GTK_WIDGET(dialog))) {
+    TypeIntoLocation(GTK_WIDGET(dialog), static_cast<const char*>(g_object_get_data(G_OBJECT(dialog), kOfferedName)));
+  }
+  g_object_unref(dialog);
+  return FALSE;
+}
+
+// Once the folder has loaded, the chooser selects its first row and so
+// replaces the location text; the name is typed again after that.
+void OnFileListLoaded(GObject* fileList, GParamSpec*, gpointer dialog) {
+  GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(fileList));
+  if (!model) return;
+  g_signal_handlers_disconnect_by_func(fileList, reinterpret_cast<gpointer>(OnFileListLoaded), dialog);
+  g_idle_add(TypeOfferedName, g_object_ref(dialog));
+}
+
+// The chooser restores its saved location mode when it maps, so the name is
+// typed in only after that, the way its "location-popup" key binding does.
+void OnDialogMapped(GtkWidget* dialog) {
+  if (!ShowsLocationField(dialog)) g_object_set_data(G_OBJECT(dialog), kRestorePathBar, GINT_TO_POINTER(TRUE));
+  TypeIntoLocation(dialog, static_cast<const char*>(g_object_get_data(G_OBJECT(dialog), kOfferedName)));
+  std::vector<GtkWidget*> widgets;
+  CollectWidgets(dialog, widgets);
+  for (GtkWidget* widget : widgets) {
+    if (GTK_IS_TREE_VIEW(widget) && !gtk_tree_view_get_model(GTK_TREE_VIEW(widget))) {
+      g_signal_connect_object(widget, "notify::model", G_CALLBACK(OnFileListLoaded), dialog, GConnectFlags(0));
+    }
+  }
+}
+
+// Offers name in the working directory, typed into the location field. A bare
+// name is relative to it; naming a folder also takes the chooser out of its
+// recently-used list, where nothing can be typed.
+void OfferName(GtkWidget* dialog, const char* name) {
+  GCharPtr workingDirectory(g_get_current_dir());
+  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), workingDirectory.get());
+  g_object_set_data_full(G_OBJECT(dialog), kOfferedName, g_strdup(name), g_free);
+  g_signal_connect_after(dialog, "map", G_CALLBACK(OnDialogMapped), nullptr);
+}
+
+// Opens on the file when its folder exists; otherwise offers only its name.
+void Preset(GtkWidget* dialog, const char* fileName) {
+  const char* slash = strrchr(fileName, '/');
+  if (slash) {
+    GCharPtr folder(g_strndup(fileName, slash - fileName + 1));
+    if (g_file_test(folder.get(), G_FILE_TEST_IS_DIR)) {
+      // Canonical names lose a trailing slash, which would select the folder
+      // in its parent instead of opening it.
+      GCharPtr absolute(g_canonicalize_filename(fileName, nullptr));
+      if (slash[1]) {
+        gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(dialog), absolute.get());
+      } else {
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), absolute.get());
+      }
+      return;
+    }
+  }
+  const char* name = slash ? slash + 1 : fileName;
+  if (*name) OfferName(dialog, name);
+}
+
+// The chooser remembers its mode for the next time, in a file all the user's
+// GTK 2 programs share; leave it as the user had it. Its location field also
+// shows names as text, which loses the bytes of a name that is not UTF-8.
+void RestoreLocationMode(GtkWidget* dialog) {
+  if (!g_object_get_data(G_OBJECT(dialog), kRestorePathBar)) return;
+  // The binding hides the field only once the field has the focus.
+  for (int press = 0; press < 2 && ShowsLocationField(dialog); ++press) {
+    g_signal_emit_by_name(LocationTarget(dialog), "location-toggle-popup");
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> RunOpenDialog(GtkWindow* parent, const std::string& fileName) {
+  GtkWidget* dialog =
+      gtk_file_chooser_dialog_new("Open File", parent, GTK_FILE_CHOOSER_ACTION_OPEN, GTK_STOCK_CANCEL,
+                                  GTK_RESPONSE_CANCEL, GTK_STOCK_OPEN, GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  Preset(dialog, fileName.c_str());
+  std::optional<std::string> chosen;
+  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    GCharPtr path(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
+    if (path) chosen = path.get();
+  }
+  // The chooser saves its settings as it unmaps, on destruction.
+  RestoreLocationMode(dialog);
+  gtk_widget_destroy(dialog);
+  return chosen;
+}

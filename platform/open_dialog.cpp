@@ -33,54 +33,58 @@ bool ShowsLocationField(GtkWidget* dialog) {
                      [](GtkWidget* widget) { return GTK_IS_ENTRY(widget) && gtk_widget_get_visible(widget); });
 }
 
-// The name to type, kept on the dialog until the dialog is gone.
+// The name to type and the folder it is offered in, kept on the dialog until
+// the dialog is gone.
 const char* const kOfferedName = "open-dialog-offered-name";
-// Set when typing the name switched the dialog to its location field.
+const char* const kOfferedIn = "open-dialog-offered-in";
+// Set once the chooser has settled on that folder.
+const char* const kFolderSettled = "open-dialog-folder-settled";
+// Set once the name has been typed, and when that switched the dialog to its
+// location field.
+const char* const kTyped = "open-dialog-typed";
 const char* const kRestorePathBar = "open-dialog-restore-path-bar";
 
-void TypeIntoLocation(GtkWidget* dialog, const char* name) {
-  if (GtkWidget* target = LocationTarget(dialog)) g_signal_emit_by_name(target, "location-popup", name);
-}
-
-gboolean TypeOfferedName(gpointer dialog) {
-  if (gtk_widget_get_mapped(GTK_WIDGET(dialog))) {
-    TypeIntoLocation(GTK_WIDGET(dialog), static_cast<const char*>(g_object_get_data(G_OBJECT(dialog), kOfferedName)));
+// Types the name, the way the chooser's "location-popup" key binding does,
+// once the dialog is mapped, which restores the saved location mode, and has
+// settled on the folder.
+void TypeOfferedName(GtkWidget* dialog) {
+  if (!gtk_widget_get_mapped(dialog) || !g_object_get_data(G_OBJECT(dialog), kFolderSettled)) return;
+  if (!g_object_get_data(G_OBJECT(dialog), kTyped)) {
+    g_object_set_data(G_OBJECT(dialog), kTyped, GINT_TO_POINTER(TRUE));
+    if (!ShowsLocationField(dialog)) g_object_set_data(G_OBJECT(dialog), kRestorePathBar, GINT_TO_POINTER(TRUE));
   }
-  g_object_unref(dialog);
-  return FALSE;
-}
-
-// Once the folder has loaded, the chooser selects its first row and so
-// replaces the location text; the name is typed again after that.
-void OnFileListLoaded(GObject* fileList, GParamSpec*, gpointer dialog) {
-  GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(fileList));
-  if (!model) return;
-  g_signal_handlers_disconnect_by_func(fileList, reinterpret_cast<gpointer>(OnFileListLoaded), dialog);
-  g_idle_add(TypeOfferedName, g_object_ref(dialog));
-}
-
-// The chooser restores its saved location mode when it maps, so the name is
-// typed in only after that, the way its "location-popup" key binding does.
-void OnDialogMapped(GtkWidget* dialog) {
-  if (!ShowsLocationField(dialog)) g_object_set_data(G_OBJECT(dialog), kRestorePathBar, GINT_TO_POINTER(TRUE));
-  TypeIntoLocation(dialog, static_cast<const char*>(g_object_get_data(G_OBJECT(dialog), kOfferedName)));
-  std::vector<GtkWidget*> widgets;
-  CollectWidgets(dialog, widgets);
-  for (GtkWidget* widget : widgets) {
-    if (GTK_IS_TREE_VIEW(widget) && !gtk_tree_view_get_model(GTK_TREE_VIEW(widget))) {
-      g_signal_connect_object(widget, "notify::model", G_CALLBACK(OnFileListLoaded), dialog, GConnectFlags(0));
-    }
+  if (GtkWidget* target = LocationTarget(dialog)) {
+    g_signal_emit_by_name(target, "location-popup", g_object_get_data(G_OBJECT(dialog), kOfferedName));
   }
+}
+
+// The chooser settles on a folder in more than one step, and a step may
+// empty or replace the location field; the name is typed after each.
+void OnFolderChanged(GtkWidget* dialog) {
+  GCharPtr folder(gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog)));
+  if (g_strcmp0(folder.get(), static_cast<const char*>(g_object_get_data(G_OBJECT(dialog), kOfferedIn))) != 0) return;
+  g_object_set_data(G_OBJECT(dialog), kFolderSettled, GINT_TO_POINTER(TRUE));
+  TypeOfferedName(dialog);
 }
 
 // Offers name in the working directory, typed into the location field. A bare
 // name is relative to it; naming a folder also takes the chooser out of its
 // recently-used list, where nothing can be typed.
 void OfferName(GtkWidget* dialog, const char* name) {
-  GCharPtr workingDirectory(g_get_current_dir());
-  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), workingDirectory.get());
+  gchar* workingDirectory = g_get_current_dir();
+  g_object_set_data_full(G_OBJECT(dialog), kOfferedIn, workingDirectory, g_free);
   g_object_set_data_full(G_OBJECT(dialog), kOfferedName, g_strdup(name), g_free);
-  g_signal_connect_after(dialog, "map", G_CALLBACK(OnDialogMapped), nullptr);
+  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), workingDirectory);
+  // Once a folder has loaded, the chooser selects its first file, whose name
+  // replaces the typed one, unless a selection is still pending: selecting
+  // the offered file, there or not, is that selection. "." and ".." would
+  // select another folder.
+  if (strcmp(name, ".") != 0 && strcmp(name, "..") != 0) {
+    GCharPtr path(g_build_filename(workingDirectory, name, nullptr));
+    gtk_file_chooser_select_filename(GTK_FILE_CHOOSER(dialog), path.get());
+  }
+  g_signal_connect(dialog, "current-folder-changed", G_CALLBACK(OnFolderChanged), nullptr);
+  g_signal_connect_after(dialog, "map", G_CALLBACK(TypeOfferedName), nullptr);
 }
 
 // Opens on the file when its folder exists; otherwise offers only its name.

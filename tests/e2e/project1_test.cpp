@@ -328,3 +328,54 @@ TEST_F(Project1Test, TheWindowsClassIsTheNameOfTheProgramNotOfItsExecutable) {
 }
 
 }  // namespace
+
+namespace {
+
+// A folder of count empty files, file000001.avi and on.
+void FillFolder(const std::string& folder, int count) {
+  std::filesystem::create_directory(folder);
+  for (int i = 1; i <= count; ++i) {
+    char name[32];
+    snprintf(name, sizeof name, "/file%06d.avi", i);
+    WriteFile(folder + name, "");
+  }
+}
+
+// The toolkit loads a large folder in steps and, once done, selects its first
+// file unless told otherwise; the name offered must outlast that.
+TEST_F(Project1Test, InALargeFolderTheOpenDialogStillOffersTheTypedNameWhenLoaded) {
+  InstallStandInPlayer(dir / "bin");
+  const struct {
+    int files;
+    int tries;
+  } cases[] = {{40000, 5}, {150000, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.files) + " files");
+    const std::string folder = dir / std::to_string(c.files);
+    FillFolder(folder, c.files);
+    Start(PROJECT1, {}, {.workingDirectory = folder});
+    for (int attempt = 1; attempt <= c.tries; ++attempt) {
+      SCOPED_TRACE("try " + std::to_string(attempt));
+      std::filesystem::remove_all(dir / "record");
+      std::filesystem::create_directory(dir / "record");
+      Xdotool({"windowfocus", "--sync", window});
+      ClickAt(100, 21);
+      Keys({"ctrl+a"});
+      Xdotool({"type", "--delay", "10", "--", "clip.avi"});  // not there yet
+      Keys({"ctrl+o"});
+      const std::string dialog = WaitForWindow(program->Pid(), "^Open File$");
+      ASSERT_FALSE(dialog.empty());
+      ASSERT_TRUE(WaitUntilIdle(program->Pid(), 1s, 4min)) << "the folder has loaded";
+      Xdotool({"windowfocus", "--sync", dialog});
+      Keys({"Return"});
+      ASSERT_TRUE(WindowGone(program->Pid(), "^Open File$"));
+      ClickPlay();
+      const auto records = Records(1);
+      ASSERT_EQ(records.size(), 1u);
+      EXPECT_EQ(records[0].args.back(), folder + "/clip.avi");
+    }
+    std::filesystem::remove_all(folder);
+  }
+}
+
+}  // namespace

@@ -91,7 +91,9 @@ TEST_F(OpenDialogTest, OffersOnlyTheNameWhenItsFolderIsMissing) {
   EXPECT_EQ(opened.chosen, std::nullopt);
 
   // The next dialog opens as the user left it, without the location field.
-  EXPECT_EQ(Cancelled("").typed, std::vector<std::string>{});
+  // Opened on a folder: the recently-used list it opens on for no name never
+  // shows that field, whatever the setting.
+  EXPECT_EQ(Cancelled(dir / "").typed, std::vector<std::string>{});
 }
 
 }  // namespace

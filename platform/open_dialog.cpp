@@ -33,6 +33,28 @@ bool ShowsLocationField(GtkWidget* dialog) {
                      [](GtkWidget* widget) { return GTK_IS_ENTRY(widget) && gtk_widget_get_visible(widget); });
 }
 
+// Set when the dialog selects a hidden file, and whether it showed hidden
+// files once mapped (as 1 or 2).
+const char* const kSelectsHidden = "open-dialog-selects-hidden";
+const char* const kShowedHidden = "open-dialog-showed-hidden";
+
+void NoteShowHidden(GtkWidget* dialog) {
+  const bool shown = gtk_file_chooser_get_show_hidden(GTK_FILE_CHOOSER(dialog));
+  g_object_set_data(G_OBJECT(dialog), kShowedHidden, GINT_TO_POINTER(shown ? 2 : 1));
+}
+
+// Selecting a hidden file that is there turns on the showing of hidden files,
+// a setting the chooser saves for all the user's GTK 2 programs; the dialog's
+// own setting, read as it maps, is put back at the end.
+void SelectFile(GtkWidget* dialog, const char* path) {
+  GCharPtr name(g_path_get_basename(path));
+  if (name.get()[0] == '.' || g_str_has_suffix(name.get(), "~")) {
+    g_object_set_data(G_OBJECT(dialog), kSelectsHidden, GINT_TO_POINTER(TRUE));
+    g_signal_connect_after(dialog, "map", G_CALLBACK(NoteShowHidden), nullptr);
+  }
+  gtk_file_chooser_select_filename(GTK_FILE_CHOOSER(dialog), path);
+}
+
 // The name to type and the folder it is offered in, kept on the dialog until
 // the dialog is gone.
 const char* const kOfferedName = "open-dialog-offered-name";
@@ -81,7 +103,7 @@ void OfferName(GtkWidget* dialog, const char* name) {
   // select another folder.
   if (strcmp(name, ".") != 0 && strcmp(name, "..") != 0) {
     GCharPtr path(g_build_filename(workingDirectory, name, nullptr));
-    gtk_file_chooser_select_filename(GTK_FILE_CHOOSER(dialog), path.get());
+    SelectFile(dialog, path.get());
   }
   g_signal_connect(dialog, "current-folder-changed", G_CALLBACK(OnFolderChanged), nullptr);
   g_signal_connect_after(dialog, "map", G_CALLBACK(TypeOfferedName), nullptr);
@@ -97,7 +119,7 @@ void Preset(GtkWidget* dialog, const char* fileName) {
       // in its parent instead of opening it.
       GCharPtr absolute(g_canonicalize_filename(fileName, nullptr));
       if (slash[1]) {
-        gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(dialog), absolute.get());
+        SelectFile(dialog, absolute.get());
       } else {
         gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), absolute.get());
       }
@@ -108,10 +130,16 @@ void Preset(GtkWidget* dialog, const char* fileName) {
   if (*name) OfferName(dialog, name);
 }
 
-// The chooser remembers its mode for the next time, in a file all the user's
-// GTK 2 programs share; leave it as the user had it. Its location field also
-// shows names as text, which loses the bytes of a name that is not UTF-8.
-void RestoreLocationMode(GtkWidget* dialog) {
+// The chooser remembers its settings for the next time, in a file all the
+// user's GTK 2 programs share; leave them as the user had them.
+void RestoreSettings(GtkWidget* dialog) {
+  if (g_object_get_data(G_OBJECT(dialog), kSelectsHidden)) {
+    if (const int showed = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(dialog), kShowedHidden))) {
+      gtk_file_chooser_set_show_hidden(GTK_FILE_CHOOSER(dialog), showed == 2);
+    }
+  }
+  // Its location field also shows names as text, which loses the bytes of a
+  // name that is not UTF-8.
   if (!g_object_get_data(G_OBJECT(dialog), kRestorePathBar)) return;
   // The binding hides the field only once the field has the focus.
   for (int press = 0; press < 2 && ShowsLocationField(dialog); ++press) {
@@ -133,7 +161,7 @@ std::optional<std::string> RunOpenDialog(GtkWindow* parent, const std::string& f
     if (path) chosen = path.get();
   }
   // The chooser saves its settings as it unmaps, on destruction.
-  RestoreLocationMode(dialog);
+  RestoreSettings(dialog);
   gtk_widget_destroy(dialog);
   return chosen;
 }

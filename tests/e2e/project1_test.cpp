@@ -399,13 +399,16 @@ TEST_F(Project1Test, BrowsingLeavesTheUsersFileChooserSettingsAsTheyWere) {
   std::filesystem::create_directories(home + "/.config/gtk-2.0");
   std::filesystem::create_directory(folder);
   WriteFile(folder + "/a.avi", "");
+  WriteFile(folder + "/.hidden.avi", "");
   const struct {
     std::string text;  // in the entry when browsing
     std::string accepted;  // what Enter in the dialog picks
   } starts[] = {
       {"/no/such/folder/clip.avi", folder + "/clip.avi"},  // only the name is offered
+      {"/no/such/folder/.hidden.avi", folder + "/.hidden.avi"},  // one that is there, hidden
       {"", folder + "/a.avi"},  // the working directory, its first file selected
       {folder + "/a.avi", folder + "/a.avi"},
+      {folder + "/.hidden.avi", folder + "/.hidden.avi"},
   };
   for (const char* mode : {"path-bar", "filename-entry"}) {
     SCOPED_TRACE(mode);

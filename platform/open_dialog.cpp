@@ -33,9 +33,8 @@ bool ShowsLocationField(GtkWidget* dialog) {
                      [](GtkWidget* widget) { return GTK_IS_ENTRY(widget) && gtk_widget_get_visible(widget); });
 }
 
-// Set when the dialog selects a hidden file, and whether it showed hidden
-// files once mapped (as 1 or 2).
-const char* const kSelectsHidden = "open-dialog-selects-hidden";
+// Whether the dialog showed hidden files once mapped (as 1 or 2), kept when
+// it selects a hidden file.
 const char* const kShowedHidden = "open-dialog-showed-hidden";
 
 void NoteShowHidden(GtkWidget* dialog) {
@@ -49,7 +48,6 @@ void NoteShowHidden(GtkWidget* dialog) {
 void SelectFile(GtkWidget* dialog, const char* path) {
   GCharPtr name(g_path_get_basename(path));
   if (name.get()[0] == '.' || g_str_has_suffix(name.get(), "~")) {
-    g_object_set_data(G_OBJECT(dialog), kSelectsHidden, GINT_TO_POINTER(TRUE));
     g_signal_connect_after(dialog, "map", G_CALLBACK(NoteShowHidden), nullptr);
   }
   gtk_file_chooser_select_filename(GTK_FILE_CHOOSER(dialog), path);
@@ -130,16 +128,15 @@ void Preset(GtkWidget* dialog, const char* fileName) {
   if (*name) OfferName(dialog, name);
 }
 
-// The chooser remembers its settings for the next time, in a file all the
-// user's GTK 2 programs share; leave them as the user had them.
-void RestoreSettings(GtkWidget* dialog) {
-  if (g_object_get_data(G_OBJECT(dialog), kSelectsHidden)) {
-    if (const int showed = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(dialog), kShowedHidden))) {
-      gtk_file_chooser_set_show_hidden(GTK_FILE_CHOOSER(dialog), showed == 2);
-    }
+void RestoreShowHidden(GtkWidget* dialog) {
+  if (const int showed = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(dialog), kShowedHidden))) {
+    gtk_file_chooser_set_show_hidden(GTK_FILE_CHOOSER(dialog), showed == 2);
   }
-  // Its location field also shows names as text, which loses the bytes of a
-  // name that is not UTF-8.
+}
+
+// Its location field also shows names as text, which loses the bytes of a
+// name that is not UTF-8.
+void RestoreLocationMode(GtkWidget* dialog) {
   if (!g_object_get_data(G_OBJECT(dialog), kRestorePathBar)) return;
   // The binding hides the field only once the field has the focus.
   for (int press = 0; press < 2 && ShowsLocationField(dialog); ++press) {
@@ -160,8 +157,10 @@ std::optional<std::string> RunOpenDialog(GtkWindow* parent, const std::string& f
     GCharPtr path(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
     if (path) chosen = path.get();
   }
-  // The chooser saves its settings as it unmaps, on destruction.
-  RestoreSettings(dialog);
+  // The chooser saves its settings as it unmaps, on destruction, in a file all
+  // the user's GTK 2 programs share; leave them as the user had them.
+  RestoreShowHidden(dialog);
+  RestoreLocationMode(dialog);
   gtk_widget_destroy(dialog);
   return chosen;
 }

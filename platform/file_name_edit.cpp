@@ -1,12 +1,11 @@
 #include "file_name_edit.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "gobject_ptr.h"
 #include "grab_shadow.h"
+#include "open_dialog.h"
 #include "tab_order.h"
 
 namespace {
@@ -101,134 +100,21 @@ gboolean DrawHint(GtkWidget* entry, GdkEventExpose* event, TFileNameEdit* self) 
   return FALSE;
 }
 
-void CollectWidgets(GtkWidget* widget, std::vector<GtkWidget*>& widgets) {
-  widgets.push_back(widget);
-  if (!GTK_IS_CONTAINER(widget)) return;
-  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-  for (GList* child = children; child; child = child->next) CollectWidgets(GTK_WIDGET(child->data), widgets);
-  g_list_free(children);
-}
-
-// The part of the Open dialog that takes its location key bindings.
-GtkWidget* LocationTarget(GtkWidget* dialog) {
-  std::vector<GtkWidget*> widgets;
-  CollectWidgets(dialog, widgets);
-  for (GtkWidget* widget : widgets) {
-    if (g_signal_lookup("location-popup", G_OBJECT_TYPE(widget))) return widget;
-  }
-  return nullptr;
-}
-
-bool ShowsLocationField(GtkWidget* dialog) {
-  std::vector<GtkWidget*> widgets;
-  CollectWidgets(dialog, widgets);
-  return std::any_of(widgets.begin(), widgets.end(),
-                     [](GtkWidget* widget) { return GTK_IS_ENTRY(widget) && gtk_widget_get_visible(widget); });
-}
-
-// Types name into the chooser's location field, the way its "location-popup"
-// key binding does.
-void TypeIntoLocation(GtkWidget* dialog, const char* name) {
-  if (GtkWidget* target = LocationTarget(dialog)) g_signal_emit_by_name(target, "location-popup", name);
-}
-
-// The name to type, kept on the dialog until the dialog is gone.
-const char* const kOfferedName = "t-file-name-edit-offered-name";
-// Set when typing the name switched the dialog to its location field.
-const char* const kRestorePathBar = "t-file-name-edit-restore-path-bar";
-
-gboolean TypeOfferedName(gpointer dialog) {
-  if (gtk_widget_get_mapped(GTK_WIDGET(dialog))) {
-    TypeIntoLocation(GTK_WIDGET(dialog), static_cast<const char*>(g_object_get_data(G_OBJECT(dialog), kOfferedName)));
-  }
-  g_object_unref(dialog);
-  return FALSE;
-}
-
-// Once the folder has loaded, the chooser selects its first row and so
-// replaces the location text; the name is typed again after that.
-void OnFileListLoaded(GObject* fileList, GParamSpec*, gpointer dialog) {
-  GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(fileList));
-  if (!model) return;
-  g_signal_handlers_disconnect_by_func(fileList, reinterpret_cast<gpointer>(OnFileListLoaded), dialog);
-  g_idle_add(TypeOfferedName, g_object_ref(dialog));
-}
-
-// The chooser restores its saved location mode when it maps, so the name is
-// typed in only after that.
-void OnDialogMapped(GtkWidget* dialog) {
-  if (!ShowsLocationField(dialog)) g_object_set_data(G_OBJECT(dialog), kRestorePathBar, GINT_TO_POINTER(TRUE));
-  TypeIntoLocation(dialog, static_cast<const char*>(g_object_get_data(G_OBJECT(dialog), kOfferedName)));
-  std::vector<GtkWidget*> widgets;
-  CollectWidgets(dialog, widgets);
-  for (GtkWidget* widget : widgets) {
-    if (GTK_IS_TREE_VIEW(widget) && !gtk_tree_view_get_model(GTK_TREE_VIEW(widget))) {
-      g_signal_connect_object(widget, "notify::model", G_CALLBACK(OnFileListLoaded), dialog, GConnectFlags(0));
-    }
-  }
-}
-
-// Opens on the current file when its folder exists; otherwise offers only its
-// name, typed into the dialog's location field.
-void PresetOpenDialog(GtkWidget* dialog, const char* fileName) {
-  const char* slash = strrchr(fileName, '/');
-  if (slash) {
-    GCharPtr folder(g_strndup(fileName, slash - fileName + 1));
-    if (g_file_test(folder.get(), G_FILE_TEST_IS_DIR)) {
-      // Canonical names lose a trailing slash, which would select the folder
-      // in its parent instead of opening it.
-      GCharPtr absolute(g_canonicalize_filename(fileName, nullptr));
-      if (slash[1]) {
-        gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(dialog), absolute.get());
-      } else {
-        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), absolute.get());
-      }
-      return;
-    }
-  }
-  const char* name = slash ? slash + 1 : fileName;
-  if (!*name) return;
-  // A bare name is relative to the working directory. Naming a folder also
-  // takes the chooser out of its recently-used list, where nothing can be typed.
-  GCharPtr workingDirectory(g_get_current_dir());
-  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), workingDirectory.get());
-  g_object_set_data_full(G_OBJECT(dialog), kOfferedName, g_strdup(name), g_free);
-  g_signal_connect_after(dialog, "map", G_CALLBACK(OnDialogMapped), nullptr);
-}
-
 void Browse(TFileNameEdit* self) {
   if (IsShadowedByGrab(GTK_WIDGET(self))) return;
   GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(self));
-  GtkWidget* dialog = gtk_file_chooser_dialog_new(
-      "Open File", GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr, GTK_FILE_CHOOSER_ACTION_OPEN,
-      GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL, GTK_STOCK_OPEN, GTK_RESPONSE_ACCEPT, nullptr);
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
-  PresetOpenDialog(dialog, self->fileName ? self->fileName : "");
   // Another X client may destroy the window while the dialog runs; its
   // entry is gone then and takes no answer.
   bool destroyed = false;
   g_object_ref(self);
   const gulong watch = g_signal_connect_swapped(self, "destroy", G_CALLBACK(+[](bool* flag) { *flag = true; }),
                                                 &destroyed);
-  const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  const auto chosen = RunOpenDialog(GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr, self->FileName());
   if (!destroyed) {
     g_signal_handler_disconnect(self, watch);
-    if (response == GTK_RESPONSE_ACCEPT) {
-      GCharPtr chosen(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
-      if (chosen) self->SetFileName(chosen.get());
-    }
+    if (chosen) self->SetFileName(chosen->c_str());
   }
   g_object_unref(self);
-  // The chooser remembers its mode for the next time; leave it as the user
-  // had it. Its location field shows names as text, which loses the bytes of
-  // a name that is not UTF-8.
-  if (g_object_get_data(G_OBJECT(dialog), kRestorePathBar)) {
-    // The binding hides the field only once the field has the focus.
-    for (int press = 0; press < 2 && ShowsLocationField(dialog); ++press) {
-      g_signal_emit_by_name(LocationTarget(dialog), "location-toggle-popup");
-    }
-  }
-  gtk_widget_destroy(dialog);
 }
 
 void OnButtonClicked(GtkButton*, TFileNameEdit* self) { g_signal_emit(self, browseSignal, 0); }

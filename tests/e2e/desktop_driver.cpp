@@ -53,6 +53,7 @@ Program::Program(const std::string& executable, const std::string& output, std::
       close(errors);
     }
     for (int descriptor : settings.closedDescriptors) close(descriptor);
+    if (settings.workingDirectory && chdir(settings.workingDirectory->c_str()) != 0) _exit(126);
     for (int signal = 1; signal < NSIG; ++signal) std::signal(signal, SIG_DFL);
     for (int signal : settings.ignoredSignals) std::signal(signal, SIG_IGN);
     sigset_t none;
@@ -318,6 +319,42 @@ int LitPixels(const std::string& window) {
   if (image) XDestroyImage(image);
   XCloseDisplay(display);
   return lit;
+}
+
+namespace {
+
+// Clock ticks of processor time process pid has used, in user and in system
+// mode; -1 once it is gone.
+long CpuTicks(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  // After the name: state, then fields 4 to 13, then utime and stime.
+  std::istringstream rest(stat.substr(close + 1));
+  std::string field;
+  for (int skipped = 0; skipped < 11; ++skipped) rest >> field;
+  long user = 0, system = 0;
+  rest >> user >> system;
+  return user + system;
+}
+
+}  // namespace
+
+bool WaitUntilIdle(pid_t pid, std::chrono::milliseconds quiet, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  long ticks = CpuTicks(pid);
+  auto since = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(100ms);
+    const long now = CpuTicks(pid);
+    if (now != ticks) {
+      ticks = now;
+      since = std::chrono::steady_clock::now();
+    } else if (std::chrono::steady_clock::now() - since >= quiet) {
+      return ticks >= 0;
+    }
+  }
+  return false;
 }
 
 std::vector<pid_t> ChildrenNamed(pid_t parent, const std::string& name) {

@@ -28,6 +28,7 @@ struct StartSettings {
   std::vector<int> closedDescriptors = {};
   std::vector<int> ignoredSignals = {};
   std::optional<std::string> errorOutput = {};  // unset: the test's own
+  std::optional<std::string> workingDirectory = {};  // unset: the test's own
 };
 
 // A program started with its standard output in a file, and its standard
@@ -160,6 +161,11 @@ std::vector<int> IconSizes(const std::string& window);
 
 // Pixels of the window that are not black.
 int LitPixels(const std::string& window);
+
+// Waits until process pid, all its threads together, has used no processor
+// time for the quiet period; false if it is still busy at the timeout.
+bool WaitUntilIdle(pid_t pid, std::chrono::milliseconds quiet = std::chrono::seconds(1),
+                   std::chrono::milliseconds timeout = std::chrono::minutes(2));
 
 // Processes whose parent is pid and whose program is name.
 std::vector<pid_t> ChildrenNamed(pid_t parent, const std::string& name);

@@ -537,3 +537,119 @@ TEST_F(Project1Test, TheWindowsClassIsTheNameOfTheProgramNotOfItsExecutable) {
 }
 
 }  // namespace
+
+namespace {
+
+// A folder of count empty files, file000001.avi and on.
+void FillFolder(const std::string& folder, int count) {
+  std::filesystem::create_directory(folder);
+  for (int i = 1; i <= count; ++i) {
+    char name[32];
+    snprintf(name, sizeof name, "/file%06d.avi", i);
+    WriteFile(folder + name, "");
+  }
+}
+
+// The toolkit loads a large folder in steps and, once done, selects its first
+// file unless told otherwise; the name offered must outlast that.
+TEST_F(Project1Test, InALargeFolderTheOpenDialogStillOffersTheTypedNameWhenLoaded) {
+  InstallStandInPlayer(dir / "bin");
+  const struct {
+    int files;
+    int tries;
+  } cases[] = {{40000, 5}, {150000, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.files) + " files");
+    const std::string folder = dir / std::to_string(c.files);
+    FillFolder(folder, c.files);
+    Start(PROJECT1, {}, {.workingDirectory = folder});
+    for (int attempt = 1; attempt <= c.tries; ++attempt) {
+      SCOPED_TRACE("try " + std::to_string(attempt));
+      std::filesystem::remove_all(dir / "record");
+      std::filesystem::create_directory(dir / "record");
+      Xdotool({"windowfocus", "--sync", window});
+      ClickAt(100, 21);
+      Keys({"ctrl+a"});
+      Xdotool({"type", "--delay", "10", "--", "clip.avi"});  // not there yet
+      Keys({"ctrl+o"});
+      const std::string dialog = WaitForWindow(program->Pid(), "^Open File$");
+      ASSERT_FALSE(dialog.empty());
+      ASSERT_TRUE(WaitUntilIdle(program->Pid(), 1s, 4min)) << "the folder has loaded";
+      Xdotool({"windowfocus", "--sync", dialog});
+      Keys({"Return"});
+      ASSERT_TRUE(WindowGone(program->Pid(), "^Open File$"));
+      ClickPlay();
+      const auto records = Records(1);
+      ASSERT_EQ(records.size(), 1u);
+      EXPECT_EQ(records[0].args.back(), folder + "/clip.avi");
+    }
+    std::filesystem::remove_all(folder);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The Open dialog's settings file, which every GTK 2 program of the user
+// shares, without the dialog's last place and size.
+std::string ChooserSettingsBesidesGeometry(const std::string& home) {
+  std::istringstream file(ReadFile(home + "/.config/gtk-2.0/gtkfilechooser.ini"));
+  std::string kept;
+  for (std::string line; std::getline(file, line);) {
+    if (!line.starts_with("Geometry")) kept += line + "\n";
+  }
+  return kept;
+}
+
+TEST_F(Project1Test, BrowsingLeavesTheUsersFileChooserSettingsAsTheyWere) {
+  InstallStandInPlayer(dir / "bin");
+  const std::string home = dir / "home", folder = dir / "videos";
+  std::filesystem::create_directories(home + "/.config/gtk-2.0");
+  std::filesystem::create_directory(folder);
+  WriteFile(folder + "/a.avi", "");
+  WriteFile(folder + "/.hidden.avi", "");
+  const struct {
+    std::string text;  // in the entry when browsing
+    std::string accepted;  // what Enter in the dialog picks
+  } starts[] = {
+      {"/no/such/folder/clip.avi", folder + "/clip.avi"},  // only the name is offered
+      {"/no/such/folder/.hidden.avi", folder + "/.hidden.avi"},  // one that is there, hidden
+      {"", folder + "/a.avi"},  // the working directory, its first file selected
+      {folder + "/a.avi", folder + "/a.avi"},
+      {folder + "/.hidden.avi", folder + "/.hidden.avi"},
+  };
+  for (const char* mode : {"path-bar", "filename-entry"}) {
+    SCOPED_TRACE(mode);
+    const std::string settings = std::string("[Filechooser Settings]\nLocationMode=") + mode +
+                                 "\nShowHidden=false\nShowSizeColumn=true\nSortColumn=name\n"
+                                 "SortOrder=ascending\nStartupMode=cwd\n";
+    WriteFile(home + "/.config/gtk-2.0/gtkfilechooser.ini", settings);
+    Start(PROJECT1, {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config"}, {.workingDirectory = folder});
+    for (const auto& start : starts) {
+      for (const char* key : {"Escape", "Return"}) {
+        SCOPED_TRACE("from \"" + start.text + "\", " + key);
+        std::filesystem::remove_all(dir / "record");
+        std::filesystem::create_directory(dir / "record");
+        Xdotool({"windowfocus", "--sync", window});
+        ClickAt(100, 21);
+        Keys({"ctrl+a", "BackSpace"});
+        if (!start.text.empty()) Xdotool({"type", "--delay", "10", "--", start.text});
+        Keys({"ctrl+o"});
+        const std::string dialog = WaitForWindow(program->Pid(), "^Open File$");
+        ASSERT_FALSE(dialog.empty());
+        ASSERT_TRUE(WaitUntilIdle(program->Pid())) << "the folder has loaded";
+        Xdotool({"windowfocus", "--sync", dialog});
+        Keys({key});
+        ASSERT_TRUE(WindowGone(program->Pid(), "^Open File$"));
+        EXPECT_EQ(ChooserSettingsBesidesGeometry(home), settings);
+        ClickPlay();
+        const auto records = Records(1);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].args.back(), key == std::string("Return") ? start.accepted : start.text);
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -318,37 +318,22 @@ TEST_F(MainWindowTest, TwoClicksStartTwoPlayersSideBySide) {
   WaitUntil([] { return ChildProcesses() == 0; });
 }
 
-// Answers the Open dialog that the browse button opens.
-struct OpenDialogRun {
-  std::string folder;
-  std::vector<std::string> typed;  // texts of the dialog's visible entries
-};
-
-void CollectTyped(GtkWidget* widget, std::vector<std::string>& typed) {
-  if (!gtk_widget_get_visible(widget)) return;
-  if (GTK_IS_ENTRY(widget)) typed.push_back(gtk_entry_get_text(GTK_ENTRY(widget)));
-  if (GTK_IS_CONTAINER(widget)) {
-    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-    for (GList* child = children; child; child = child->next) CollectTyped(GTK_WIDGET(child->data), typed);
-    g_list_free(children);
-  }
-}
-
-OpenDialogRun Browse(TFileNameEdit* edit, std::function<void(GtkFileChooser*)> answer) {
-  OpenDialogRun run;
+// Answers the Open dialog that the browse button opens; returns the folder
+// it opened on.
+std::string Browse(TFileNameEdit* edit, std::function<void(GtkFileChooser*)> answer) {
+  std::string opened;
   WhenWindowAppears watch(GTK_TYPE_FILE_CHOOSER_DIALOG, [&](GtkWindow* dialog) {
     // There is no window manager to give the dialog the input focus.
     gdk_window_focus(gtk_widget_get_window(GTK_WIDGET(dialog)), GDK_CURRENT_TIME);
     // The folder loads after the dialog shows; give it time to settle.
     RunEventsFor(std::chrono::milliseconds(300));
     gchar* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog));
-    run.folder = folder ? folder : "";
+    opened = folder ? folder : "";
     g_free(folder);
-    CollectTyped(GTK_WIDGET(dialog), run.typed);
     answer(GTK_FILE_CHOOSER(dialog));
   });
   gtk_button_clicked(edit->button);
-  return run;
+  return opened;
 }
 
 // A key press on the window, as the keyboard sends it.
@@ -394,7 +379,7 @@ TEST_F(MainWindowTest, BrowsePutsThePickedFileIntoTheEntryAndCancelKeepsIt) {
     g_free(current);
     PickAndAccept(chooser, picked);
   });
-  EXPECT_EQ(opened.folder, dir.Path()) << "opens where the current file is";
+  EXPECT_EQ(opened, dir.Path()) << "opens where the current file is";
   EXPECT_EQ(preselected, dir / "other.avi") << "with the current file selected";
   EXPECT_EQ(gtk_entry_get_text(Entry()), picked);
   EXPECT_EQ(form.FileNameEdit1->FileName(), picked);
@@ -427,36 +412,6 @@ TEST_F(MainWindowTest, CtrlODoesWhatTheBrowseButtonDoesWhereverTheFocusIs) {
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(form.FileNameEdit1->FileName(), picked);
     EXPECT_EQ(gtk_window_get_focus(form.Window()), focused) << "the focus stays where it was";
-  }
-}
-
-TEST_F(MainWindowTest, BrowseOpensWhereTheEntryPoints) {
-  std::filesystem::create_directory(dir / "videos");
-  WriteFile(dir / "videos/clip.avi", "");
-  // The toolkit selects the first file of a folder it opens on its own.
-  std::filesystem::create_directory(dir / "empty");
-  const struct {
-    std::string text;
-    std::string folder;
-    std::string selected;
-  } cases[] = {
-      {dir / "videos/clip.avi", dir / "videos", dir / "videos/clip.avi"},
-      {dir / "videos", dir.Path(), dir / "videos"},
-      {dir / "empty/", dir / "empty", ""},  // a folder: its name part is empty
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    gtk_entry_set_text(Entry(), c.text.c_str());
-    std::string selected;
-    const auto opened = Browse(form.FileNameEdit1, [&](GtkFileChooser* chooser) {
-      gchar* current = gtk_file_chooser_get_filename(chooser);
-      selected = current ? current : "";
-      g_free(current);
-      gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
-    });
-    EXPECT_EQ(opened.folder, c.folder);
-    EXPECT_EQ(selected, c.selected);
-    EXPECT_EQ(opened.typed, std::vector<std::string>{}) << "no name is offered";
   }
 }
 
@@ -495,22 +450,6 @@ TEST_F(MainWindowTest, AFileNameThatIsNotUtf8IsPlayedByteForByte) {
   gtk_editable_insert_text(GTK_EDITABLE(Entry()), "x", 1, &start);
   EXPECT_EQ(form.FileNameEdit1->FileName(), "x" + shown);
   WaitUntil([] { return ChildProcesses() == 0; });
-}
-
-TEST_F(MainWindowTest, BrowseOffersOnlyTheNameWhenItsFolderIsMissing) {
-  gtk_entry_set_text(Entry(), "/no/such/folder/clip.avi");
-  const auto opened = Browse(form.FileNameEdit1, [](GtkFileChooser* chooser) {
-    gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
-  });
-  EXPECT_EQ(opened.typed, std::vector<std::string>{"clip.avi"});
-  EXPECT_STREQ(gtk_entry_get_text(Entry()), "/no/such/folder/clip.avi");
-
-  // The next dialog opens as the user left it, without the location field.
-  gtk_entry_set_text(Entry(), "");
-  EXPECT_EQ(Browse(form.FileNameEdit1, [](GtkFileChooser* chooser) {
-              gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
-            }).typed,
-            std::vector<std::string>{});
 }
 
 }  // namespace

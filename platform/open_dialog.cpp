@@ -1,0 +1,166 @@
+#include "open_dialog.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "gobject_ptr.h"
+
+namespace {
+
+void CollectWidgets(GtkWidget* widget, std::vector<GtkWidget*>& widgets) {
+  widgets.push_back(widget);
+  if (!GTK_IS_CONTAINER(widget)) return;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  for (GList* child = children; child; child = child->next) CollectWidgets(GTK_WIDGET(child->data), widgets);
+  g_list_free(children);
+}
+
+// The part of the dialog that takes its location key bindings.
+GtkWidget* LocationTarget(GtkWidget* dialog) {
+  std::vector<GtkWidget*> widgets;
+  CollectWidgets(dialog, widgets);
+  for (GtkWidget* widget : widgets) {
+    if (g_signal_lookup("location-popup", G_OBJECT_TYPE(widget))) return widget;
+  }
+  return nullptr;
+}
+
+bool ShowsLocationField(GtkWidget* dialog) {
+  std::vector<GtkWidget*> widgets;
+  CollectWidgets(dialog, widgets);
+  return std::any_of(widgets.begin(), widgets.end(),
+                     [](GtkWidget* widget) { return GTK_IS_ENTRY(widget) && gtk_widget_get_visible(widget); });
+}
+
+// Whether the dialog showed hidden files once mapped (as 1 or 2), kept when
+// it selects a hidden file.
+const char* const kShowedHidden = "open-dialog-showed-hidden";
+
+void NoteShowHidden(GtkWidget* dialog) {
+  const bool shown = gtk_file_chooser_get_show_hidden(GTK_FILE_CHOOSER(dialog));
+  g_object_set_data(G_OBJECT(dialog), kShowedHidden, GINT_TO_POINTER(shown ? 2 : 1));
+}
+
+// Selecting a hidden file that is there turns on the showing of hidden files,
+// a setting the chooser saves for all the user's GTK 2 programs; the dialog's
+// own setting, read as it maps, is put back at the end.
+void SelectFile(GtkWidget* dialog, const char* path) {
+  GCharPtr name(g_path_get_basename(path));
+  if (name.get()[0] == '.' || g_str_has_suffix(name.get(), "~")) {
+    g_signal_connect_after(dialog, "map", G_CALLBACK(NoteShowHidden), nullptr);
+  }
+  gtk_file_chooser_select_filename(GTK_FILE_CHOOSER(dialog), path);
+}
+
+// The name to type and the folder it is offered in, kept on the dialog until
+// the dialog is gone.
+const char* const kOfferedName = "open-dialog-offered-name";
+const char* const kOfferedIn = "open-dialog-offered-in";
+// Set once the chooser has settled on that folder.
+const char* const kFolderSettled = "open-dialog-folder-settled";
+// Set once the name has been typed, and when that switched the dialog to its
+// location field.
+const char* const kTyped = "open-dialog-typed";
+const char* const kRestorePathBar = "open-dialog-restore-path-bar";
+
+// Types the name, the way the chooser's "location-popup" key binding does,
+// once the dialog is mapped, which restores the saved location mode, and has
+// settled on the folder.
+void TypeOfferedName(GtkWidget* dialog) {
+  if (!gtk_widget_get_mapped(dialog) || !g_object_get_data(G_OBJECT(dialog), kFolderSettled)) return;
+  if (!g_object_get_data(G_OBJECT(dialog), kTyped)) {
+    g_object_set_data(G_OBJECT(dialog), kTyped, GINT_TO_POINTER(TRUE));
+    if (!ShowsLocationField(dialog)) g_object_set_data(G_OBJECT(dialog), kRestorePathBar, GINT_TO_POINTER(TRUE));
+  }
+  if (GtkWidget* target = LocationTarget(dialog)) {
+    g_signal_emit_by_name(target, "location-popup", g_object_get_data(G_OBJECT(dialog), kOfferedName));
+  }
+}
+
+// The chooser settles on a folder in more than one step, and a step may
+// empty or replace the location field; the name is typed after each.
+void OnFolderChanged(GtkWidget* dialog) {
+  GCharPtr folder(gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog)));
+  if (g_strcmp0(folder.get(), static_cast<const char*>(g_object_get_data(G_OBJECT(dialog), kOfferedIn))) != 0) return;
+  g_object_set_data(G_OBJECT(dialog), kFolderSettled, GINT_TO_POINTER(TRUE));
+  TypeOfferedName(dialog);
+}
+
+// Offers name in the working directory, typed into the location field. A bare
+// name is relative to it; naming a folder also takes the chooser out of its
+// recently-used list, where nothing can be typed.
+void OfferName(GtkWidget* dialog, const char* name) {
+  gchar* workingDirectory = g_get_current_dir();
+  g_object_set_data_full(G_OBJECT(dialog), kOfferedIn, workingDirectory, g_free);
+  g_object_set_data_full(G_OBJECT(dialog), kOfferedName, g_strdup(name), g_free);
+  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), workingDirectory);
+  // Once a folder has loaded, the chooser selects its first file, whose name
+  // replaces the typed one, unless a selection is still pending: selecting
+  // the offered file, there or not, is that selection. "." and ".." would
+  // select another folder.
+  if (strcmp(name, ".") != 0 && strcmp(name, "..") != 0) {
+    GCharPtr path(g_build_filename(workingDirectory, name, nullptr));
+    SelectFile(dialog, path.get());
+  }
+  g_signal_connect(dialog, "current-folder-changed", G_CALLBACK(OnFolderChanged), nullptr);
+  g_signal_connect_after(dialog, "map", G_CALLBACK(TypeOfferedName), nullptr);
+}
+
+// Opens on the file when its folder exists; otherwise offers only its name.
+void Preset(GtkWidget* dialog, const char* fileName) {
+  const char* slash = strrchr(fileName, '/');
+  if (slash) {
+    GCharPtr folder(g_strndup(fileName, slash - fileName + 1));
+    if (g_file_test(folder.get(), G_FILE_TEST_IS_DIR)) {
+      // Canonical names lose a trailing slash, which would select the folder
+      // in its parent instead of opening it.
+      GCharPtr absolute(g_canonicalize_filename(fileName, nullptr));
+      if (slash[1]) {
+        SelectFile(dialog, absolute.get());
+      } else {
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), absolute.get());
+      }
+      return;
+    }
+  }
+  const char* name = slash ? slash + 1 : fileName;
+  if (*name) OfferName(dialog, name);
+}
+
+void RestoreShowHidden(GtkWidget* dialog) {
+  if (const int showed = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(dialog), kShowedHidden))) {
+    gtk_file_chooser_set_show_hidden(GTK_FILE_CHOOSER(dialog), showed == 2);
+  }
+}
+
+// Its location field also shows names as text, which loses the bytes of a
+// name that is not UTF-8.
+void RestoreLocationMode(GtkWidget* dialog) {
+  if (!g_object_get_data(G_OBJECT(dialog), kRestorePathBar)) return;
+  // The binding hides the field only once the field has the focus.
+  for (int press = 0; press < 2 && ShowsLocationField(dialog); ++press) {
+    g_signal_emit_by_name(LocationTarget(dialog), "location-toggle-popup");
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> RunOpenDialog(GtkWindow* parent, const std::string& fileName) {
+  GtkWidget* dialog =
+      gtk_file_chooser_dialog_new("Open File", parent, GTK_FILE_CHOOSER_ACTION_OPEN, GTK_STOCK_CANCEL,
+                                  GTK_RESPONSE_CANCEL, GTK_STOCK_OPEN, GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  Preset(dialog, fileName.c_str());
+  std::optional<std::string> chosen;
+  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    GCharPtr path(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
+    if (path) chosen = path.get();
+  }
+  // The chooser saves its settings as it unmaps, on destruction, in a file all
+  // the user's GTK 2 programs share; leave them as the user had them.
+  RestoreShowHidden(dialog);
+  RestoreLocationMode(dialog);
+  gtk_widget_destroy(dialog);
+  return chosen;
+}

@@ -93,38 +93,46 @@ bool Program::Running() {
   return !status_;
 }
 
-PrivateXServer::PrivateXServer(int width, int height) {
+PrivateServer::PrivateServer(std::vector<std::string> command, const char* variable, const std::string& prefix) {
   int ready[2];
   if (pipe(ready) != 0) return;
+  for (auto& word : command) {
+    if (const auto at = word.find("{fd}"); at != std::string::npos) word.replace(at, 4, std::to_string(ready[1]));
+  }
   pid_ = fork();
   if (pid_ == 0) {
-    // Nor does it outlive a test that is killed, by a timeout say.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     close(ready[0]);
+    // Nor do the server and what it starts speak into the test's output.
     const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, STDOUT_FILENO);
     dup2(quiet, STDERR_FILENO);
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    const std::string fd = std::to_string(ready[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
-           nullptr);
+    std::vector<char*> argv;
+    for (auto& word : command) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   close(ready[1]);
-  // The server writes its display number once it accepts clients.
-  std::string number;
+  std::string name;
   char c;
-  while (pid_ > 0 && read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+  while (pid_ > 0 && read(ready[0], &c, 1) == 1 && c != '\n') name += c;
   close(ready[0]);
-  if (!number.empty()) display_.emplace("DISPLAY", ":" + number);
+  if (!name.empty()) variable_.emplace(variable, prefix + name);
 }
 
-PrivateXServer::~PrivateXServer() {
-  display_.reset();
+PrivateServer::~PrivateServer() {
+  variable_.reset();
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
 }
+
+PrivateXServer::PrivateXServer(int width, int height)
+    : PrivateServer({"Xvfb", "-displayfd", "{fd}", "-screen", "0",
+                     std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-noreset"},
+                    "DISPLAY", ":") {}
 
 TmuxSession::TmuxSession(const std::string& command) : socket_("quorvane-test-" + std::to_string(getpid())) {
   Tmux({"-f", "/dev/null", "new-session", "-d", "-x", "100", "-y", "30", command});
@@ -170,37 +178,8 @@ bool InTheForeground(pid_t pid) {
   return !pgrp.empty() && pgrp == foreground;
 }
 
-PrivateSessionBus::PrivateSessionBus() {
-  int ready[2];
-  if (pipe(ready) != 0) return;
-  pid_ = fork();
-  if (pid_ == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    close(ready[0]);
-    // Nor do the services it starts speak into the test's output.
-    const int quiet = open("/dev/null", O_WRONLY);
-    dup2(quiet, STDOUT_FILENO);
-    dup2(quiet, STDERR_FILENO);
-    const std::string fd = "--print-address=" + std::to_string(ready[1]);
-    execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", fd.c_str(), nullptr);
-    _exit(127);
-  }
-  close(ready[1]);
-  // The bus writes its address once it accepts clients.
-  std::string address;
-  char c;
-  while (pid_ > 0 && read(ready[0], &c, 1) == 1 && c != '\n') address += c;
-  close(ready[0]);
-  if (!address.empty()) address_.emplace("DBUS_SESSION_BUS_ADDRESS", address);
-}
-
-PrivateSessionBus::~PrivateSessionBus() {
-  address_.reset();
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-}
+PrivateSessionBus::PrivateSessionBus()
+    : PrivateServer({"dbus-daemon", "--session", "--nofork", "--print-address={fd}"}, "DBUS_SESSION_BUS_ADDRESS", "") {}
 
 void MergeXResources(const std::string& resources) {
   TempDir dir;

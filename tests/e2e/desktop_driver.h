@@ -53,20 +53,28 @@ class Program {
   std::optional<int> status_;
 };
 
-// An X server of the test's own with one screen of the given size, the
-// display of DISPLAY for the scope; the shared one is left as it is.
-class PrivateXServer {
+// A server of the test's own, started with command, in which "{fd}" stands for
+// a descriptor on which the server writes the line that names it once it
+// takes clients. The variable clients find it by is that line, after prefix,
+// for the scope. It ends with the scope, or with a test that is killed.
+class PrivateServer {
  public:
-  PrivateXServer(int width, int height);
-  ~PrivateXServer();
-  PrivateXServer(const PrivateXServer&) = delete;
-  PrivateXServer& operator=(const PrivateXServer&) = delete;
+  PrivateServer(std::vector<std::string> command, const char* variable, const std::string& prefix);
+  ~PrivateServer();
+  PrivateServer(const PrivateServer&) = delete;
+  PrivateServer& operator=(const PrivateServer&) = delete;
 
-  bool Started() const { return display_.has_value(); }
+  bool Started() const { return variable_.has_value(); }
 
  private:
   pid_t pid_ = -1;
-  std::optional<ScopedEnv> display_;
+  std::optional<ScopedEnv> variable_;
+};
+
+// An X server of the test's own with one screen of the given size, the
+// display of DISPLAY for the scope; the shared one is left as it is.
+struct PrivateXServer : PrivateServer {
+  PrivateXServer(int width, int height);
 };
 
 // A tmux server of the test's own running command in a terminal of 100x30,
@@ -103,18 +111,8 @@ bool InTheForeground(pid_t pid);
 // A D-Bus session bus of the test's own, the one of DBUS_SESSION_BUS_ADDRESS
 // for the scope. The accessibility bus, which it starts on demand, ends with
 // it.
-class PrivateSessionBus {
- public:
+struct PrivateSessionBus : PrivateServer {
   PrivateSessionBus();
-  ~PrivateSessionBus();
-  PrivateSessionBus(const PrivateSessionBus&) = delete;
-  PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
-
-  bool Started() const { return address_.has_value(); }
-
- private:
-  pid_t pid_ = -1;
-  std::optional<ScopedEnv> address_;
 };
 
 // Merges X resources ("Xft.dpi: 144\n") into those of the display of DISPLAY,

@@ -20,8 +20,8 @@ constexpr const char* kPlaceLengths[] = {"x", "y"};
 void ScaleProperties(GObject* object, double factor) {
   std::vector<std::pair<const char*, int>> lengths;
   for (const char* name : kLengths) {
-    GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(object), name);
-    if (!spec || spec->value_type != G_TYPE_INT) continue;
+    GParamSpec* pspec = g_object_class_find_property(G_OBJECT_GET_CLASS(object), name);
+    if (!pspec || pspec->value_type != G_TYPE_INT) continue;
     int length = 0;
     g_object_get(object, name, &length, nullptr);
     if (length > 0) lengths.emplace_back(name, length);
@@ -48,8 +48,8 @@ void ScaleLengths(GtkWindow* window, double factor) {
 
 // The font the toolkit falls back to when the desktop names none.
 const char* DesignFont(GtkSettings* settings) {
-  GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(settings), "gtk-font-name");
-  return G_PARAM_SPEC_STRING(spec)->default_value;
+  GParamSpec* pspec = g_object_class_find_property(G_OBJECT_GET_CLASS(settings), "gtk-font-name");
+  return G_PARAM_SPEC_STRING(pspec)->default_value;
 }
 
 }  // namespace

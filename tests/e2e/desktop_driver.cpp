@@ -162,20 +162,13 @@ std::string ShellQuoted(const std::string& word) {
 }
 
 char ProcessState(pid_t pid) {
-  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  const auto close = stat.rfind(')');
-  return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+  const std::string state = ReadProcessStat(std::to_string(pid)).Field(0);
+  return state.empty() ? 0 : state[0];
 }
 
 bool InTheForeground(pid_t pid) {
-  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  const auto close = stat.rfind(')');
-  if (close == std::string::npos) return false;
-  // state ppid pgrp session tty_nr tpgid
-  std::istringstream fields(stat.substr(close + 1));
-  std::string state, ppid, pgrp, session, tty, foreground;
-  fields >> state >> ppid >> pgrp >> session >> tty >> foreground;
-  return !pgrp.empty() && pgrp == foreground;
+  const ProcessStat stat = ReadProcessStat(std::to_string(pid));
+  return !stat.Field(2).empty() && stat.Field(2) == stat.Field(5);
 }
 
 PrivateSessionBus::PrivateSessionBus()
@@ -305,16 +298,9 @@ namespace {
 // Clock ticks of processor time process pid has used, in user and in system
 // mode; -1 once it is gone.
 long CpuTicks(pid_t pid) {
-  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  const auto close = stat.rfind(')');
-  if (close == std::string::npos) return -1;
-  // After the name: state, then fields 4 to 13, then utime and stime.
-  std::istringstream rest(stat.substr(close + 1));
-  std::string field;
-  for (int skipped = 0; skipped < 11; ++skipped) rest >> field;
-  long user = 0, system = 0;
-  rest >> user >> system;
-  return user + system;
+  const ProcessStat stat = ReadProcessStat(std::to_string(pid));
+  if (stat.fields.size() <= 12) return -1;
+  return std::stol(stat.Field(11)) + std::stol(stat.Field(12));
 }
 
 }  // namespace
@@ -341,15 +327,8 @@ std::vector<pid_t> ChildrenNamed(pid_t parent, const std::string& name) {
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string pid = entry.path().filename().string();
     if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string stat = ReadFile(entry.path().string() + "/stat");
-    const auto open = stat.find('('), close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    std::istringstream rest(stat.substr(close + 1));
-    std::string state, ppid;
-    rest >> state >> ppid;
-    if (stat.substr(open + 1, close - open - 1) == name && ppid == std::to_string(parent)) {
-      children.push_back(std::stoi(pid));
-    }
+    const ProcessStat stat = ReadProcessStat(pid);
+    if (stat.name == name && stat.Field(1) == std::to_string(parent)) children.push_back(std::stoi(pid));
   }
   return children;
 }

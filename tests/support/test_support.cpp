@@ -113,20 +113,26 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
   return true;
 }
 
+ProcessStat ReadProcessStat(const std::string& pid) {
+  const std::string stat = ReadFile("/proc/" + pid + "/stat");
+  // pid (comm) state ppid ...; comm may hold spaces and parentheses.
+  const auto open = stat.find('('), close = stat.rfind(')');
+  ProcessStat result;
+  if (open == std::string::npos || close == std::string::npos) return result;
+  result.name = stat.substr(open + 1, close - open - 1);
+  std::istringstream rest(stat.substr(close + 1));
+  for (std::string field; rest >> field;) result.fields.push_back(field);
+  return result;
+}
+
 int ChildProcesses(bool onlyZombies) {
   int children = 0;
   const std::string self = std::to_string(getpid());
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string stat = ReadFile(entry.path().string() + "/stat");
-    // pid (comm) state ppid ...; comm may hold spaces, so read after the last ')'.
-    const auto close = stat.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(stat.substr(close + 1));
-    std::string state, parent;
-    rest >> state >> parent;
-    if (parent == self && (!onlyZombies || state == "Z")) ++children;
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    const ProcessStat stat = ReadProcessStat(pid);
+    if (stat.Field(1) == self && (!onlyZombies || stat.Field(0) == "Z")) ++children;
   }
   return children;
 }

@@ -61,6 +61,17 @@ std::string ReadFile(const std::string& path);
 bool WaitUntil(const std::function<bool()>& done,
                std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+// What /proc/PID/stat says of a process: its command name and the fields
+// after it, from the state on (0 state, 1 ppid, 2 pgrp, 3 session, 4 tty_nr,
+// 5 tpgid, ..., 11 utime, 12 stime). No fields once the process is gone.
+struct ProcessStat {
+  std::string name;
+  std::vector<std::string> fields;
+
+  std::string Field(size_t index) const { return index < fields.size() ? fields[index] : ""; }
+};
+ProcessStat ReadProcessStat(const std::string& pid);
+
 // Children of this process: all of them, or only those that have ended but
 // were not reaped.
 int ChildProcesses(bool onlyZombies = false);

@@ -6,11 +6,13 @@
 # missing.
 set -euo pipefail
 
-# The black-and-white output draws with the X core fonts of xfonts-base.
+# The black-and-white output draws with the X core fonts of xfonts-base. The
+# tests try the window under the GTK 2 themes and fonts desktops set.
 packages=(build-essential cmake pkg-config libgtk2.0-dev libglib2.0-dev-bin libgail-common mplayer xfonts-base)
 test_packages=(libgtest-dev libgmock-dev libx11-dev xvfb xauth xdotool x11-utils x11-xserver-utils
   xsettingsd ffmpeg tmux desktop-file-utils appstream
-  dbus at-spi2-core libatk-adaptor libatspi2.0-dev)
+  dbus at-spi2-core libatk-adaptor libatspi2.0-dev
+  gnome-themes-extra gnome-accessibility-themes gtk2-engines fonts-cantarell fonts-urw-base35)
 case "${1:-}" in
   --test) packages+=("${test_packages[@]}") ;;
   --package) packages+=("${test_packages[@]}" dpkg-dev debhelper fakeroot lintian git man-db) ;;

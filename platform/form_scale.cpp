@@ -79,6 +79,43 @@ double FactorToFitAll(const std::vector<GtkWidget*>& controls, double factor) {
   return fitting;
 }
 
+// The settings besides the resolution and the theme that decide how large a
+// text is drawn or a picture is shown.
+constexpr const char* kSizeSettings[] = {"gtk-font-name", "gtk-icon-sizes"};
+
+bool AtDefault(GtkSettings* settings, const char* name) {
+  GParamSpec* pspec = g_object_class_find_property(G_OBJECT_GET_CLASS(settings), name);
+  if (!pspec) return true;
+  GValue value = G_VALUE_INIT;
+  g_value_init(&value, pspec->value_type);
+  g_object_get_property(G_OBJECT(settings), name, &value);
+  const bool unchanged = g_param_value_defaults(pspec, &value);
+  g_value_unset(&value);
+  return unchanged;
+}
+
+// Whether the desktop names a theme, or a gtkrc file may style the controls
+// (the user's, or one GTK2_RC_FILES names).
+bool Themed(GtkSettings* settings) {
+  if (!AtDefault(settings, "gtk-theme-name")) return true;
+  for (gchar** file = gtk_rc_get_default_files(); file && *file; ++file) {
+    if (g_file_test(*file, G_FILE_TEST_EXISTS)) return true;
+  }
+  return false;
+}
+
+// The layout was designed and checked under the toolkit's own settings, with
+// no theme: there it fits as it is, and measuring would cost the start-up
+// fonts it otherwise loads only once the window shows (the hint's italics).
+bool DesignSetting(GtkWindow* window, double dpi) {
+  GtkSettings* settings = gtk_widget_get_settings(GTK_WIDGET(window));
+  if (std::round(dpi) != kDesignDpi) return false;
+  for (const char* name : kSizeSettings) {
+    if (!AtDefault(settings, name)) return false;
+  }
+  return !Themed(settings);
+}
+
 // A control's room may grow slower than the control around it (an entry beside
 // a button that grows too), and lengths round to whole pixels: each try closes
 // most of what is left.
@@ -94,7 +131,9 @@ void ScaleForm(GtkWindow* window) {
   int xftDpi = -1;
   g_object_get(gtk_widget_get_settings(GTK_WIDGET(window)), "gtk-xft-dpi", &xftDpi, nullptr);
   // GTK's own value, 1024 times the dots per inch; unset means 96.
-  double factor = ResolutionScale(xftDpi > 0 ? xftDpi / 1024.0 : kDesignDpi);
+  const double dpi = xftDpi > 0 ? xftDpi / 1024.0 : kDesignDpi;
+  if (DesignSetting(window, dpi)) return;
+  double factor = ResolutionScale(dpi);
   const std::vector<GtkWidget*> controls = Controls(window);
   std::vector<DesignedLength> designed;
   if (factor != 1.0) {

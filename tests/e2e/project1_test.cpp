@@ -51,6 +51,8 @@ TEST_F(Project1Test, StartedWithoutAStandardStreamThePlayerStillGetsOnlyStandard
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].openFds, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(records[0].fdTargets.at(missing), "/dev/null") << "not the program's X connection";
+    EXPECT_THAT(records[0].fdAccess.at(missing), testing::HasSubstr(missing == STDIN_FILENO ? "r" : "w"))
+        << "the player can use the stream it got";
   }
 }
 
@@ -73,6 +75,10 @@ TEST_F(Project1Test, ThePlayerIgnoresOnlyWhatTheProgramWasStartedIgnoringButSigc
     std::filesystem::create_directory(dir / "record");
     const std::string errors = dir / "stderr";
     Start(PROJECT1, {}, {.ignoredSignals = c.ignored, .errorOutput = errors});
+    // Before any player: watching the first one installs a handler that would
+    // hide an ignored SIGCHLD.
+    EXPECT_FALSE(Ignores(program->Pid(), SIGCHLD));
+    EXPECT_EQ(Ignores(program->Pid(), SIGHUP), std::ranges::count(c.ignored, SIGHUP) == 1) << "the rest stays as it was";
     // Fast presses: a player started before the program's first child watch
     // and one started after it must fare alike.
     Xdotool({"mousemove", "--window", window, "263", "53", "click", "--repeat", "20", "--delay", "1", "1"});

@@ -33,8 +33,8 @@ double ContrastRatio(const GdkColor& a, const GdkColor& b) {
 
 GdkColor ReadableColour(const GdkColor& faint, const GdkColor& text, const GdkColor& background) {
   if (ContrastRatio(faint, background) >= kReadableContrast) return faint;
-  if (ContrastRatio(Between(faint, text, 1), background) < kReadableContrast) return text;
-  // Halved until a step along the way changes a channel by less than one level of 8 bits.
+  // Halved until a step along the way changes a channel by less than one level
+  // of 8 bits; the text's end stays where none of it reads.
   double shortOf = 0, reaching = 1;
   while (reaching - shortOf > 1.0 / 512) {
     const double middle = (shortOf + reaching) / 2;

@@ -12,5 +12,5 @@ double ContrastRatio(const GdkColor& a, const GdkColor& b);
 // A subdued colour made readable: faint itself where it has
 // kReadableContrast against background, otherwise the nearest colour on the
 // way from faint to text that has it, as a screen of 8 bits a channel shows
-// it; text where even text falls short.
+// it, or text itself where none has.
 GdkColor ReadableColour(const GdkColor& faint, const GdkColor& text, const GdkColor& background);

@@ -8,6 +8,7 @@
 #include "gobject_ptr.h"
 #include "grab_shadow.h"
 #include "open_dialog.h"
+#include "readable_colour.h"
 #include "tab_order.h"
 
 namespace {
@@ -93,8 +94,13 @@ gboolean DrawHint(GtkWidget* entry, GdkEventExpose* event, TFileNameEdit* self) 
   pango_layout_get_pixel_size(layout, nullptr, &textHeight);
   const GtkBorder* inner = gtk_entry_get_inner_border(GTK_ENTRY(entry));
 
+  // Grey as the theme greys text, unless that is too faint on the entry's
+  // background, which themes paint in its base colour (Adwaita's picture for it too).
+  const GtkStyle* style = gtk_widget_get_style(entry);
+  const GtkStateType state = gtk_widget_get_state(entry);
+  const GdkColor colour = ReadableColour(style->text[GTK_STATE_INSENSITIVE], style->text[state], style->base[state]);
   cairo_t* cr = gdk_cairo_create(textWindow);
-  gdk_cairo_set_source_color(cr, &gtk_widget_get_style(entry)->text[GTK_STATE_INSENSITIVE]);
+  gdk_cairo_set_source_color(cr, &colour);
   cairo_move_to(cr, inner ? inner->left : kDefaultInnerBorder, (height - textHeight) / 2);
   pango_cairo_show_layout(cr, layout);
   cairo_destroy(cr);

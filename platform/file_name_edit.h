@@ -10,8 +10,10 @@
 // bytes, so a picked name that is not UTF-8 survives; the text shows its
 // display form. The file name has no length limit, although GTK 2's entry
 // shows at most 65534 characters of it. While the text is empty and the entry
-// lacks the focus, the "text-hint" is drawn in it. The action signal "browse"
-// does what the browse button does, for a key to be bound to it, and nothing
+// lacks the focus, the "text-hint" is drawn in it, in italics and the theme's
+// grey for insensitive text, moved toward the text colour where that grey
+// would not read (see ReadableColour). The action signal "browse" does what
+// the browse button does, for a key to be bound to it, and nothing
 // while another window's grab shadows the control (a modal dialog is up); a
 // layout description reaches the entry and the button as the internal
 // children "entry" and "button".

@@ -6,14 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <thread>
 
 #include "gobject_ptr.h"
+#include "readable_colour.h"
 #include "toolkit.h"
 
 // Last: Xlib defines macros such as None that clash with the headers above.
@@ -291,6 +294,49 @@ int LitPixels(const std::string& window) {
   if (image) XDestroyImage(image);
   XCloseDisplay(display);
   return lit;
+}
+
+namespace {
+
+// A channel of a pixel, given the visual's mask for it, widened to 16 bits.
+guint16 Channel(unsigned long pixel, unsigned long mask) {
+  const int shift = __builtin_ctzl(mask);
+  const unsigned long value = (pixel & mask) >> shift, top = mask >> shift;
+  return static_cast<guint16>(value * 65535 / top);
+}
+
+}  // namespace
+
+DrawnText MeasureDrawnText(const std::string& window, const WindowFrame& area) {
+  Display* display = XOpenDisplay(nullptr);
+  XImage* image = XGetImage(display, std::stoul(window), area.x, area.y, area.width, area.height, AllPlanes, ZPixmap);
+  std::map<unsigned long, int> counts;
+  for (int y = 0; image && y < image->height; ++y) {
+    for (int x = 0; x < image->width; ++x) ++counts[XGetPixel(image, x, y)];
+  }
+  const auto colour = [&](unsigned long pixel) {
+    return GdkColor{0, Channel(pixel, image->red_mask), Channel(pixel, image->green_mask),
+                    Channel(pixel, image->blue_mask)};
+  };
+  DrawnText drawn;
+  if (!counts.empty()) {
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    drawn.background = drawn.text = colour(most->first);
+    for (const auto& [pixel, count] : counts) {
+      const double contrast = ContrastRatio(colour(pixel), drawn.background);
+      if (contrast > drawn.contrast) drawn = {drawn.background, colour(pixel), contrast};
+    }
+  }
+  if (image) XDestroyImage(image);
+  XCloseDisplay(display);
+  return drawn;
+}
+
+std::string ColourName(const GdkColor& colour) {
+  char name[8];
+  snprintf(name, sizeof name, "#%02x%02x%02x", colour.red >> 8, colour.green >> 8, colour.blue >> 8);
+  return name;
 }
 
 namespace {

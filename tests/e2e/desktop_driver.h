@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "toolkit.h"
 
 using XDisplay = struct _XDisplay;
 
@@ -159,6 +160,18 @@ std::vector<int> IconSizes(const std::string& window);
 
 // Pixels of the window that are not black.
 int LitPixels(const std::string& window);
+
+// A text as the window shows it on a plain background in an area of the
+// window (x and y from the window's corner): the background is the area's
+// most common colour and the text's colour its pixel of highest contrast
+// with it, since antialiasing makes only the edges of a stroke fainter.
+struct DrawnText {
+  GdkColor background{}, text{};
+  double contrast = 1;
+};
+DrawnText MeasureDrawnText(const std::string& window, const WindowFrame& area);
+// "#rrggbb" of the colour's upper 8 bits a channel.
+std::string ColourName(const GdkColor& colour);
 
 // Waits until process pid, all its threads together, has used no processor
 // time for the quiet period; false if it is still busy at the timeout.

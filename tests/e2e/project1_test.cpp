@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -51,6 +52,8 @@ TEST_F(Project1Test, StartedWithoutAStandardStreamThePlayerStillGetsOnlyStandard
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].openFds, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(records[0].fdTargets.at(missing), "/dev/null") << "not the program's X connection";
+    EXPECT_THAT(records[0].fdAccess.at(missing), testing::HasSubstr(missing == STDIN_FILENO ? "r" : "w"))
+        << "the player can use the stream it got";
   }
 }
 
@@ -73,6 +76,10 @@ TEST_F(Project1Test, ThePlayerIgnoresOnlyWhatTheProgramWasStartedIgnoringButSigc
     std::filesystem::create_directory(dir / "record");
     const std::string errors = dir / "stderr";
     Start(PROJECT1, {}, {.ignoredSignals = c.ignored, .errorOutput = errors});
+    // Before any player: watching the first one installs a handler that would
+    // hide an ignored SIGCHLD.
+    EXPECT_FALSE(Ignores(program->Pid(), SIGCHLD));
+    EXPECT_EQ(Ignores(program->Pid(), SIGHUP), std::ranges::count(c.ignored, SIGHUP) == 1) << "the rest stays as it was";
     // Fast presses: a player started before the program's first child watch
     // and one started after it must fare alike.
     Xdotool({"mousemove", "--window", window, "263", "53", "click", "--repeat", "20", "--delay", "1", "1"});
@@ -553,6 +560,58 @@ TEST(Project1OnADesktopSetting, GrownStillOpensWhollyOnTheScreen) {
     const std::string window = WaitForWindow(program.Pid(), "^Quorvane$");
     ASSERT_FALSE(window.empty()) << "the window shows";
     EXPECT_EQ(FrameOf(window), screen.opened);
+  }
+}
+
+// Where the hint is drawn at a layout grown by factor: the middle rows of the
+// entry, clear of its frame under every theme.
+WindowFrame HintArea(double factor) {
+  const auto scaled = [&](int length) { return static_cast<int>(std::lround(length * factor)); };
+  return {scaled(8 + 6), scaled(8 + 8), scaled(280 - 12), scaled(27 - 16)};
+}
+
+// The hint is the entry's only visible label. It keeps the theme's colour for
+// insensitive text where that reads at 4.5:1 (WCAG 2), and is made just
+// readable where it does not.
+TEST(Project1UnderATheme, TheHintReadsAtLeastAt4_5To1AndKeepsTheThemesColourWhereThatDoes) {
+  const struct {
+    std::string theme;  // empty: none
+    const char* themeColour;  // where it reads already, as the theme gives it
+  } rows[] = {
+      {"", "#757575"},
+      {"Adwaita", nullptr},
+      {"Adwaita-dark", "#919494"},
+      {"HighContrast", nullptr},
+      {"Clearlooks", nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.theme.empty() ? "no theme" : row.theme);
+    PrivateXServer server(1600, 1200);
+    ASSERT_TRUE(server.Started());
+    MergeXResources("Xft.dpi: 96\n");
+    TempDir dir;
+    std::vector<std::string> environment;
+    if (!row.theme.empty()) {
+      WriteFile(dir / "gtkrc", "gtk-theme-name = \"" + row.theme + "\"\n");
+      environment.push_back("GTK2_RC_FILES=" + (dir / "gtkrc"));
+    }
+    // Play has the focus at start, so the empty entry shows its hint.
+    Program program(PROJECT1, dir / "stdout", environment);
+    const std::string window = WaitForWindow(program.Pid(), "^Quorvane$");
+    ASSERT_FALSE(window.empty()) << "the window shows";
+    ASSERT_TRUE(WaitUntilIdle(program.Pid())) << "and is drawn";
+
+    const DrawnText hint = MeasureDrawnText(window, HintArea(FrameOf(window).width / 320.0));
+    const std::string seen = ColourName(hint.text) + " on " + ColourName(hint.background);
+    // Kept in the test's XML report (--gtest_output=xml), where the contrasts are read from.
+    RecordProperty("hint under " + (row.theme.empty() ? std::string("no theme") : row.theme),
+                   seen + ", " + std::to_string(hint.contrast));
+    EXPECT_GE(hint.contrast, 4.5) << seen;
+    if (row.themeColour) {
+      EXPECT_EQ(ColourName(hint.text), row.themeColour);
+    } else {
+      EXPECT_LT(hint.contrast, 4.6) << seen << ": no darker than readable, still grey";
+    }
   }
 }
 

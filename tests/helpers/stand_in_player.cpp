@@ -3,9 +3,11 @@
 // real player does if $STAND_IN_TERMINAL is set, then lingers
 // $STAND_IN_SECONDS seconds if set.
 //   <pid>.args    the argument vector, each element followed by a NUL byte
-//   <pid>.fds     the open descriptors, one per line: number and target
+//   <pid>.fds     the open descriptors, one per line: number, access (r, w or
+//                 rw) and target
 //   <pid>.status  its parent, blocked and ignored signals (from /proc)
 #include <dirent.h>
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -25,6 +27,17 @@ void WriteRecord(const std::string& directory, const std::string& name, const st
   std::rename(partial.c_str(), path.c_str());
 }
 
+// What the descriptor was opened for: a standard stream opened the wrong way
+// fails only when the player first uses it.
+const char* Access(int fd) {
+  switch (fcntl(fd, F_GETFL) & O_ACCMODE) {
+    case O_RDONLY: return "r";
+    case O_WRONLY: return "w";
+    case O_RDWR: return "rw";
+    default: return "?";
+  }
+}
+
 std::string OpenDescriptors() {
   std::ostringstream out;
   DIR* fds = opendir("/proc/self/fd");
@@ -34,7 +47,7 @@ std::string OpenDescriptors() {
     char target[4096] = {};
     const std::string link = std::string("/proc/self/fd/") + entry->d_name;
     if (readlink(link.c_str(), target, sizeof target - 1) < 0) target[0] = '?';
-    out << entry->d_name << ' ' << target << '\n';
+    out << entry->d_name << ' ' << Access(std::atoi(entry->d_name)) << ' ' << target << '\n';
   }
   closedir(fds);
   return out.str();

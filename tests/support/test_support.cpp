@@ -89,8 +89,9 @@ std::vector<PlayerRecord> ReadPlayerRecords(const std::string& recordDirectory) 
     }
     std::istringstream fds(ReadFile(stem + ".fds"));
     int fd = 0;
-    for (std::string target; fds >> fd >> target;) {
+    for (std::string access, target; fds >> fd >> access >> std::ws && std::getline(fds, target);) {
       record.openFds.push_back(fd);
+      record.fdAccess[fd] = access;
       record.fdTargets[fd] = target;
     }
     const std::string status = ReadFile(stem + ".status");
@@ -111,6 +112,11 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return true;
+}
+
+bool Ignores(pid_t pid, int signal) {
+  const std::string mask = StatusField(ReadFile("/proc/" + std::to_string(pid) + "/status"), "SigIgn");
+  return (std::stoull(mask, nullptr, 16) >> (signal - 1)) & 1;
 }
 
 ProcessStat ReadProcessStat(const std::string& pid) {

@@ -43,6 +43,7 @@ struct PlayerRecord {
   std::vector<std::string> args;
   std::vector<int> openFds;
   std::map<int, std::string> fdTargets;
+  std::map<int, std::string> fdAccess;  // "r", "w" or "rw"
   pid_t parent = 0;
   std::string blockedSignals;
   std::string ignoredSignals;
@@ -71,6 +72,9 @@ struct ProcessStat {
   std::string Field(size_t index) const { return index < fields.size() ? fields[index] : ""; }
 };
 ProcessStat ReadProcessStat(const std::string& pid);
+
+// Whether a process ignores signal, as /proc/PID/status shows.
+bool Ignores(pid_t pid, int signal);
 
 // Children of this process: all of them, or only those that have ended but
 // were not reaped.

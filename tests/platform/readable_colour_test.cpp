@@ -1,0 +1,82 @@
+#include "readable_colour.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+GdkColor Colour(const char* name) {
+  GdkColor colour{};
+  gdk_color_parse(name, &colour);
+  return colour;
+}
+
+TEST(ContrastRatio, IsWcag2sRatioOfRelativeLuminances) {
+  const struct {
+    const char *a, *b;
+    double ratio;
+  } cases[] = {
+      {"#000000", "#ffffff", 21.0},
+      {"#ffffff", "#000000", 21.0},
+      {"#808080", "#808080", 1.0},
+      // Themes' insensitive text on their entries, as measured on screen: GTK's
+      // own, Adwaita-dark's, Adwaita's.
+      {"#757575", "#ffffff", 4.61},
+      {"#919494", "#232729", 4.93},
+      {"#8b8e8f", "#ffffff", 3.30},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(ContrastRatio(Colour(c.a), Colour(c.b)), c.ratio, 0.005) << c.a << " on " << c.b;
+  }
+}
+
+std::string Name(const GdkColor& colour) {
+  char name[16];
+  snprintf(name, sizeof name, "#%04x%04x%04x", colour.red, colour.green, colour.blue);
+  return name;
+}
+
+bool Within(guint16 value, guint16 from, guint16 to) {
+  return std::min(from, to) <= value && value <= std::max(from, to);
+}
+
+TEST(ReadableColour, KeepsAReadableColourAndMovesAnotherTowardTheTextJustUntilItReads) {
+  const struct {
+    const char* why;
+    const char *faint, *text, *background;
+    const char* kept;  // the colour returned as it is, or none where it moves
+  } cases[] = {
+      {"GTK's own colours", "#757575", "#000000", "#ffffff", "#757575"},
+      {"Adwaita-dark", "#919494", "#ffffff", "#232729", "#919494"},
+      {"far past the ratio", "#595959", "#000000", "#ffffff", "#595959"},
+      {"a colour of 16 bits a channel is kept whole", "#757475747574", "#000000", "#ffffff", "#757475747574"},
+      {"black on white", "#000000", "#000000", "#ffffff", "#000000"},
+      {"Adwaita", "#8b8e8f", "#000000", "#ffffff", nullptr},
+      {"HighContrast", "#999999", "#000000", "#ffffff", nullptr},
+      {"Clearlooks", "#a9a5a2", "#1a1a1a", "#ffffff", nullptr},
+      {"lighter on a dark background", "#505050", "#ffffff", "#232729", nullptr},
+      {"the faint colour as the background", "#ffffff", "#000000", "#ffffff", nullptr},
+      {"even the text falls short", "#bbbbbb", "#888888", "#ffffff", "#888888"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const GdkColor faint = Colour(c.faint), text = Colour(c.text), background = Colour(c.background);
+    const GdkColor chosen = ReadableColour(faint, text, background);
+    if (c.kept) {
+      EXPECT_EQ(Name(chosen), Name(Colour(c.kept)));
+      continue;
+    }
+    EXPECT_GE(ContrastRatio(chosen, background), kReadableContrast) << Name(chosen);
+    // Just readable: a level of 8 bits adds less than 0.1 to the contrast here.
+    EXPECT_LT(ContrastRatio(chosen, background), kReadableContrast + 0.1) << Name(chosen);
+    EXPECT_TRUE(Within(chosen.red, faint.red, text.red) && Within(chosen.green, faint.green, text.green) &&
+                Within(chosen.blue, faint.blue, text.blue))
+        << Name(chosen) << " lies on the way from " << c.faint << " to " << c.text;
+    // Cairo draws the upper 8 bits of a channel, so the lower repeat them.
+    EXPECT_EQ(chosen.red % 257 + chosen.green % 257 + chosen.blue % 257, 0) << Name(chosen);
+  }
+}
+
+}  // namespace

@@ -261,10 +261,15 @@ ShownContent HintContent(TFileNameEdit* self) {
   PangoAttrList* attributes = HintAttributes();
   pango_layout_set_attributes(hint.text.get(), attributes);
   pango_attr_list_unref(attributes);
-  const GtkBorder* inner = gtk_entry_get_inner_border(self->entry);
+  // The entry's own inner border, else the theme's.
+  GtkBorder* themed = nullptr;
+  gtk_widget_style_get(entry, "inner-border", &themed, nullptr);
+  const GtkBorder* own = gtk_entry_get_inner_border(self->entry);
+  const GtkBorder* inner = own ? own : themed;
   hint.xalign = 0;
   hint.xpad = entry->style->xthickness + (inner ? inner->left : kDefaultInnerBorder);
   hint.ypad = entry->style->ythickness + (inner ? inner->top : kDefaultInnerBorder);
+  if (themed) gtk_border_free(themed);
   return hint;
 }
 
@@ -274,7 +279,9 @@ void Contents(GtkWidget* control, std::vector<ShownContent>& into) {
   GtkRequisition entry;
   gtk_widget_get_child_requisition(GTK_WIDGET(self->entry), &entry);
   into.push_back(WholeWidget(GTK_WIDGET(self->entry), entry));
-  if (GtkWidget* picture = gtk_button_get_image(self->button)) into.push_back(WholeWidget(picture, SmallestPicture(self->button)));
+  if (GtkWidget* picture = gtk_button_get_image(self->button)) {
+    into.push_back(WholeWidget(picture, SmallestPicture(self->button)));
+  }
   if (self->textHint && *self->textHint) into.push_back(HintContent(self));
 }
 

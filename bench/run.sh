@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the benchmarks: start-up and memory of project1
-# against a bare GTK 2 window, Play's handler and launch against a bare
-# posix_spawn, and 1000 presses of Play. Writes the results into
+# against a bare GTK 2 window, with no theme and under Adwaita, Play's handler
+# and launch against a bare posix_spawn, and 1000 presses of Play. Writes the results into
 # docs/performance.md and the start-up plot into docs/startup.png.
 #
 #   bash bench/run.sh            the full run (a few minutes)
@@ -36,6 +36,11 @@ google=(--benchmark_min_time="$min_time")
 
 "${headless[@]}" build-bench/bench/project1_startup "$runs" "$raw/startup.csv" \
   build-bench/src/project1 build-bench/bench/bare_window > "$raw/startup.md"
+# Under a theme the window checks that its texts fit the theme's frames; the
+# reference gets the same theme, through the same gtkrc file.
+printf 'gtk-theme-name = "Adwaita"\n' > "$raw/adwaita.gtkrc"
+GTK2_RC_FILES="$raw/adwaita.gtkrc" "${headless[@]}" build-bench/bench/project1_startup "$runs" \
+  "$raw/startup-adwaita.csv" build-bench/src/project1 build-bench/bench/bare_window > "$raw/startup-adwaita.md"
 "${headless[@]}" build-bench/bench/unit1_bench "${google[@]}" > "$raw/unit1_bench.txt"
 build-bench/bench/process_bench "${google[@]}" > "$raw/process_bench.txt"
 "${headless[@]}" build-bench/bench/unit1_soak "$presses" > "$raw/soak.md"
@@ -47,6 +52,10 @@ report=$raw/report.md
     "$(nproc) cores, Linux $(uname -r), by \`bash bench/run.sh$($short && echo ' --short')\`."
   echo
   cat "$raw/startup.md"
+  echo
+  echo "Both under the Adwaita theme (\`gtk-theme-name = \"Adwaita\"\` in \`GTK2_RC_FILES\`):"
+  echo
+  cat "$raw/startup-adwaita.md"
   echo
   echo "| Play | time |"
   echo "| --- | --- |"

@@ -1,5 +1,6 @@
 #include "button.h"
 
+#include "control_contents.h"
 #include "tab_order.h"
 
 namespace {
@@ -22,6 +23,14 @@ void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
   }
 }
 
+// A button shows its label.
+void Contents(GtkWidget* control, std::vector<ShownContent>& into) {
+  GtkWidget* child = gtk_bin_get_child(GTK_BIN(control));
+  if (child && GTK_IS_LABEL(child)) into.push_back(LabelText(GTK_LABEL(child)));
+}
+
+void ShowsContentsInit(gpointer iface, gpointer) { static_cast<ShowsContentsIface*>(iface)->contents = Contents; }
+
 void ClassInit(gpointer klass, gpointer) {
   GObjectClass* object = G_OBJECT_CLASS(klass);
   object->set_property = SetProperty;
@@ -36,6 +45,8 @@ GType TButton::Type() {
   if (!type) {
     type = g_type_register_static_simple(GTK_TYPE_BUTTON, "TButton", sizeof(TButtonClass), ClassInit,
                                          sizeof(TButton), nullptr, GTypeFlags(0));
+    const GInterfaceInfo shows = {ShowsContentsInit, nullptr, nullptr};
+    g_type_add_interface_static(type, ShowsContentsType(), &shows);
   }
   return type;
 }

@@ -1,5 +1,8 @@
 #include "combo_box.h"
 
+#include <utility>
+
+#include "control_contents.h"
 #include "tab_order.h"
 
 namespace {
@@ -135,6 +138,29 @@ void ClassInit(gpointer klass, gpointer) {
                        0, rw));
 }
 
+// Every item may be the one shown, in the cell of the list's face.
+void Contents(GtkWidget* control, std::vector<ShownContent>& into) {
+  GtkWidget* face = gtk_bin_get_child(GTK_BIN(control));
+  GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(control));
+  GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(control));
+  GtkTreeIter iter;
+  for (gboolean more = face && cells && gtk_tree_model_get_iter_first(model, &iter); more;
+       more = gtk_tree_model_iter_next(model, &iter)) {
+    gchar* text = nullptr;
+    gtk_tree_model_get(model, &iter, 0, &text, -1);
+    ShownContent item;
+    item.room = face;
+    item.text.reset(gtk_widget_create_pango_layout(face, text));
+    gtk_cell_renderer_get_alignment(GTK_CELL_RENDERER(cells->data), &item.xalign, &item.yalign);
+    gtk_cell_renderer_get_padding(GTK_CELL_RENDERER(cells->data), &item.xpad, &item.ypad);
+    into.push_back(std::move(item));
+    g_free(text);
+  }
+  g_list_free(cells);
+}
+
+void ShowsContentsInit(gpointer iface, gpointer) { static_cast<ShowsContentsIface*>(iface)->contents = Contents; }
+
 void BuildableInit(gpointer iface, gpointer) {
   parentBuildable = static_cast<GtkBuildableIface*>(g_type_interface_peek_parent(iface));
   static_cast<GtkBuildableIface*>(iface)->parser_finished = ParserFinished;
@@ -154,6 +180,8 @@ GType TComboBox::Type() {
     type = g_type_register_static(GTK_TYPE_COMBO_BOX_TEXT, "TComboBox", &info, GTypeFlags(0));
     const GInterfaceInfo buildable = {BuildableInit, nullptr, nullptr};
     g_type_add_interface_static(type, GTK_TYPE_BUILDABLE, &buildable);
+    const GInterfaceInfo shows = {ShowsContentsInit, nullptr, nullptr};
+    g_type_add_interface_static(type, ShowsContentsType(), &shows);
   }
   return type;
 }

@@ -1,24 +1,24 @@
 #pragma once
 
-#include <vector>
-
 #include "toolkit.h"
 
 // Layout descriptions give pixels for this resolution and the toolkit's
 // default font: the design's setting.
 constexpr double kDesignDpi = 96;
 
-struct PixelSize {
-  int width = 0, height = 0;
+// How GTK places a text's logical box (its padding included) along one axis
+// of the room it is drawn and clipped in: at (room - box) * align, rounded
+// down, and where that is negative at the room's start unless centred.
+struct Placement {
+  int box, inkStart, inkSize;  // the ink begins inkStart from the box's start
+  double align;
+  bool centredWhenShort;
 };
 
-// One control on the client area: its size as the description gives it and
-// as it asks to be now, and its largest text under the design's setting and
-// now.
-struct ControlFit {
-  PixelSize designed, natural, textDesigned, textNatural;
-};
+// The smallest room in which the ink lands whole; 0 where no room does.
+int RoomForInk(const Placement& text);
 
-// How each control on the window's client area fits, under the setting the
-// toolkit holds now; designFont names the design's font.
-std::vector<ControlFit> MeasureControls(GtkWindow* window, const char* designFont);
+// The factor the lengths of control must be scaled by, instead of the factor
+// they have now, for all it shows to fit whole: at least factor. Allocates
+// the control at its requested size to see the room each content gets.
+double FactorToFit(GtkWidget* control, double factor);

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "button_picture.h"
+#include "control_contents.h"
 #include "gobject_ptr.h"
 #include "grab_shadow.h"
 #include "open_dialog.h"
@@ -184,7 +186,7 @@ void InstanceInit(GTypeInstance* instance, gpointer) {
   self->fileName = g_strdup("");
   self->entry = GTK_ENTRY(gtk_entry_new());
   self->button = GTK_BUTTON(gtk_button_new());
-  gtk_button_set_image(self->button, gtk_image_new_from_stock(GTK_STOCK_OPEN, GTK_ICON_SIZE_MENU));
+  SetGrowingPicture(self->button, GTK_STOCK_OPEN);
   // The control is one stop in the tab order: its entry.
   gtk_widget_set_can_focus(GTK_WIDGET(self->button), FALSE);
   // A file dropped on the entry goes to the form, which takes its path,
@@ -192,6 +194,9 @@ void InstanceInit(GTypeInstance* instance, gpointer) {
   gtk_drag_dest_unset(GTK_WIDGET(self->entry));
   // The button shows only a picture; a screen reader needs its name.
   atk_object_set_name(gtk_widget_get_accessible(GTK_WIDGET(self->button)), "Browse");
+  // Shown from the start, so the layout can measure them before the window shows.
+  gtk_widget_show(GTK_WIDGET(self->entry));
+  gtk_widget_show(GTK_WIDGET(self->button));
   gtk_box_pack_start(GTK_BOX(self), GTK_WIDGET(self->entry), TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(self), GTK_WIDGET(self->button), FALSE, FALSE, 0);
   g_signal_connect(self->entry, "insert-text", G_CALLBACK(KeepOverlongInsertion), self);
@@ -247,6 +252,41 @@ GObject* GetInternalChild(GtkBuildable* buildable, GtkBuilder* builder, const gc
   return parentBuildable->get_internal_child(buildable, builder, name);
 }
 
+// The hint is drawn in the entry's frame, as the entry draws its text.
+ShownContent HintContent(TFileNameEdit* self) {
+  GtkWidget* entry = GTK_WIDGET(self->entry);
+  ShownContent hint;
+  hint.room = entry;
+  hint.text.reset(gtk_widget_create_pango_layout(entry, self->textHint));
+  PangoAttrList* attributes = HintAttributes();
+  pango_layout_set_attributes(hint.text.get(), attributes);
+  pango_attr_list_unref(attributes);
+  // The entry's own inner border, else the theme's.
+  GtkBorder* themed = nullptr;
+  gtk_widget_style_get(entry, "inner-border", &themed, nullptr);
+  const GtkBorder* own = gtk_entry_get_inner_border(self->entry);
+  const GtkBorder* inner = own ? own : themed;
+  hint.xalign = 0;
+  hint.xpad = entry->style->xthickness + (inner ? inner->left : kDefaultInnerBorder);
+  hint.ypad = entry->style->ythickness + (inner ? inner->top : kDefaultInnerBorder);
+  if (themed) gtk_border_free(themed);
+  return hint;
+}
+
+// The entry needs its whole height for its text, the browse button its picture.
+void Contents(GtkWidget* control, std::vector<ShownContent>& into) {
+  auto* self = reinterpret_cast<TFileNameEdit*>(control);
+  GtkRequisition entry;
+  gtk_widget_get_child_requisition(GTK_WIDGET(self->entry), &entry);
+  into.push_back(WholeWidget(GTK_WIDGET(self->entry), entry));
+  if (GtkWidget* picture = gtk_button_get_image(self->button)) {
+    into.push_back(WholeWidget(picture, SmallestPicture(self->button)));
+  }
+  if (self->textHint && *self->textHint) into.push_back(HintContent(self));
+}
+
+void ShowsContentsInit(gpointer iface, gpointer) { static_cast<ShowsContentsIface*>(iface)->contents = Contents; }
+
 void BuildableInit(gpointer iface, gpointer) {
   parentBuildable = static_cast<GtkBuildableIface*>(g_type_interface_peek_parent(iface));
   static_cast<GtkBuildableIface*>(iface)->get_internal_child = GetInternalChild;
@@ -276,6 +316,8 @@ GType TFileNameEdit::Type() {
     type = g_type_register_static(GTK_TYPE_HBOX, "TFileNameEdit", &info, GTypeFlags(0));
     const GInterfaceInfo buildable = {BuildableInit, nullptr, nullptr};
     g_type_add_interface_static(type, GTK_TYPE_BUILDABLE, &buildable);
+    const GInterfaceInfo shows = {ShowsContentsInit, nullptr, nullptr};
+    g_type_add_interface_static(type, ShowsContentsType(), &shows);
   }
   return type;
 }

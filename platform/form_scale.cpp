@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
+#include <vector>
 
-#include "gobject_ptr.h"
+#include "control_fit.h"
 
 namespace {
 
@@ -15,73 +15,136 @@ constexpr const char* kLengths[] = {"left",          "top",           "default-w
 // Where a control sits on the client area.
 constexpr const char* kPlaceLengths[] = {"x", "y"};
 
-// All are read before any is set: a window's size request follows its client
-// size, and would otherwise grow twice.
-void ScaleProperties(GObject* object, double factor) {
-  std::vector<std::pair<const char*, int>> lengths;
+// One length as the description gave it: a property of object, or a child
+// property of the client area when place is set.
+struct DesignedLength {
+  GObject* object;
+  const char* name;
+  int length;
+  bool place;
+};
+
+void AddProperties(std::vector<DesignedLength>& lengths, GObject* object) {
   for (const char* name : kLengths) {
     GParamSpec* pspec = g_object_class_find_property(G_OBJECT_GET_CLASS(object), name);
     if (!pspec || pspec->value_type != G_TYPE_INT) continue;
     int length = 0;
     g_object_get(object, name, &length, nullptr);
-    if (length > 0) lengths.emplace_back(name, length);
+    if (length > 0) lengths.push_back({object, name, length, false});
   }
-  for (const auto& [name, length] : lengths) g_object_set(object, name, ScaleLength(length, factor), nullptr);
 }
 
-void ScaleLengths(GtkWindow* window, double factor) {
-  ScaleProperties(G_OBJECT(window), factor);
+std::vector<GtkWidget*> Controls(GtkWindow* window) {
+  std::vector<GtkWidget*> controls;
   GtkWidget* client = gtk_bin_get_child(GTK_BIN(window));
-  if (!client || !GTK_IS_FIXED(client)) return;
+  if (!client || !GTK_IS_FIXED(client)) return controls;
   GList* children = gtk_container_get_children(GTK_CONTAINER(client));
-  for (GList* child = children; child; child = child->next) {
-    GtkWidget* control = GTK_WIDGET(child->data);
-    ScaleProperties(G_OBJECT(control), factor);
+  for (GList* child = children; child; child = child->next) controls.push_back(GTK_WIDGET(child->data));
+  g_list_free(children);
+  return controls;
+}
+
+// All are read before any is set: a window's size request follows its client
+// size, and would otherwise grow twice.
+std::vector<DesignedLength> DesignedLengths(GtkWindow* window, const std::vector<GtkWidget*>& controls) {
+  std::vector<DesignedLength> lengths;
+  AddProperties(lengths, G_OBJECT(window));
+  GtkWidget* client = gtk_bin_get_child(GTK_BIN(window));
+  for (GtkWidget* control : controls) {
+    AddProperties(lengths, G_OBJECT(control));
     for (const char* name : kPlaceLengths) {
       int length = 0;
       gtk_container_child_get(GTK_CONTAINER(client), control, name, &length, nullptr);
-      gtk_container_child_set(GTK_CONTAINER(client), control, name, ScaleLength(length, factor), nullptr);
+      lengths.push_back({G_OBJECT(control), name, length, true});
     }
   }
-  g_list_free(children);
+  return lengths;
 }
 
-// The font the toolkit falls back to when the desktop names none.
-const char* DesignFont(GtkSettings* settings) {
-  GParamSpec* pspec = g_object_class_find_property(G_OBJECT_GET_CLASS(settings), "gtk-font-name");
-  return G_PARAM_SPEC_STRING(pspec)->default_value;
+void SetLengths(GtkWindow* window, const std::vector<DesignedLength>& lengths, double factor) {
+  GtkWidget* client = gtk_bin_get_child(GTK_BIN(window));
+  for (const DesignedLength& l : lengths) {
+    const int length = ScaleLength(l.length, factor);
+    if (l.place) {
+      gtk_container_child_set(GTK_CONTAINER(client), GTK_WIDGET(l.object), l.name, length, nullptr);
+    } else {
+      g_object_set(l.object, l.name, length, nullptr);
+    }
+  }
 }
+
+double FactorToFitAll(const std::vector<GtkWidget*>& controls, double factor) {
+  double fitting = factor;
+  for (GtkWidget* control : controls) fitting = std::max(fitting, FactorToFit(control, factor));
+  return fitting;
+}
+
+// The settings besides the resolution and the theme that decide how large a
+// text is drawn or a picture is shown.
+constexpr const char* kSizeSettings[] = {"gtk-font-name", "gtk-icon-sizes"};
+
+bool AtDefault(GtkSettings* settings, const char* name) {
+  GParamSpec* pspec = g_object_class_find_property(G_OBJECT_GET_CLASS(settings), name);
+  if (!pspec) return true;
+  GValue value = G_VALUE_INIT;
+  g_value_init(&value, pspec->value_type);
+  g_object_get_property(G_OBJECT(settings), name, &value);
+  const bool unchanged = g_param_value_defaults(pspec, &value);
+  g_value_unset(&value);
+  return unchanged;
+}
+
+// Whether the desktop names a theme, or a gtkrc file may style the controls
+// (the user's, or one GTK2_RC_FILES names).
+bool Themed(GtkSettings* settings) {
+  if (!AtDefault(settings, "gtk-theme-name")) return true;
+  for (gchar** file = gtk_rc_get_default_files(); file && *file; ++file) {
+    if (g_file_test(*file, G_FILE_TEST_EXISTS)) return true;
+  }
+  return false;
+}
+
+// The layout was designed and checked under the toolkit's own settings, with
+// no theme: there it fits as it is, and measuring would cost the start-up
+// fonts it otherwise loads only once the window shows (the hint's italics).
+bool DesignSetting(GtkWindow* window, double dpi) {
+  GtkSettings* settings = gtk_widget_get_settings(GTK_WIDGET(window));
+  if (std::round(dpi) != kDesignDpi) return false;
+  for (const char* name : kSizeSettings) {
+    if (!AtDefault(settings, name)) return false;
+  }
+  return !Themed(settings);
+}
+
+// A control's room may grow slower than the control around it (an entry beside
+// a button that grows too), and lengths round to whole pixels: each try closes
+// most of what is left.
+constexpr int kTries = 6;
 
 }  // namespace
 
-double LayoutScale(double dpi, const std::vector<ControlFit>& controls) {
-  double factor = std::max(1.0, std::round(dpi) / kDesignDpi);
-  // Under the design's setting a control asked for the rest of it as now and
-  // for its text as that was then.
-  const auto need = [&](int designed, int natural, int textDesigned, int textNatural) {
-    if (designed <= 0) return;
-    const int naturalThen = natural - textNatural + textDesigned;
-    factor = std::max(factor, double(natural) / std::max(designed, naturalThen));
-  };
-  for (const ControlFit& c : controls) {
-    need(c.designed.width, c.natural.width, c.textDesigned.width, c.textNatural.width);
-    need(c.designed.height, c.natural.height, c.textDesigned.height, c.textNatural.height);
-  }
-  return factor;
-}
+double ResolutionScale(double dpi) { return std::max(1.0, std::round(dpi) / kDesignDpi); }
 
 int ScaleLength(int length, double factor) { return static_cast<int>(std::lround(length * factor)); }
 
 void ScaleForm(GtkWindow* window) {
-  GtkSettings* settings = gtk_widget_get_settings(GTK_WIDGET(window));
   int xftDpi = -1;
-  gchar* font = nullptr;
-  g_object_get(settings, "gtk-xft-dpi", &xftDpi, "gtk-font-name", &font, nullptr);
-  GCharPtr fontName(font);
+  g_object_get(gtk_widget_get_settings(GTK_WIDGET(window)), "gtk-xft-dpi", &xftDpi, nullptr);
   // GTK's own value, 1024 times the dots per inch; unset means 96.
   const double dpi = xftDpi > 0 ? xftDpi / 1024.0 : kDesignDpi;
-  const char* designFont = DesignFont(settings);
-  if (std::round(dpi) == kDesignDpi && g_strcmp0(fontName.get(), designFont) == 0) return;
-  const double factor = LayoutScale(dpi, MeasureControls(window, designFont));
-  if (factor != 1.0) ScaleLengths(window, factor);
+  if (DesignSetting(window, dpi)) return;
+  double factor = ResolutionScale(dpi);
+  const std::vector<GtkWidget*> controls = Controls(window);
+  std::vector<DesignedLength> designed;
+  if (factor != 1.0) {
+    designed = DesignedLengths(window, controls);
+    SetLengths(window, designed, factor);
+  }
+  for (int i = 0; i < kTries; ++i) {
+    const double fitting = FactorToFitAll(controls, factor);
+    if (fitting <= factor) return;
+    if (designed.empty()) designed = DesignedLengths(window, controls);
+    factor = fitting;
+    SetLengths(window, designed, factor);
+  }
 }

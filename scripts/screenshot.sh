@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Takes the README's pictures on a private X server: the window, and what the
-# player draws in each mode on a test clip.
+# Takes the README's pictures on a private X server: the window (at 192 dpi,
+# under Adwaita, as designed), and what the player draws in each mode on a
+# test clip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh --screenshot
@@ -33,6 +34,14 @@ xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24 -noreset" bash -e
   /usr/bin/import -window "$window" docs/window-192dpi.png
   kill "$program"
   echo "Xft.dpi: 96" | xrdb -merge
+
+  # Under Adwaita, the theme GNOME gives GTK 2 programs, at 96 dpi.
+  echo "gtk-theme-name = \"Adwaita\"" > "$WORK/adwaita.gtkrc"
+  GTK2_RC_FILES=$WORK/adwaita.gtkrc build/src/project1 & program=$!
+  window=$(wait_for --pid "$program" --name "^Quorvane$")
+  sleep 0.5
+  /usr/bin/import -window "$window" docs/window-adwaita.png
+  kill "$program"
 
   build/src/project1 & program=$!
   window=$(wait_for --pid "$program" --name "^Quorvane$")

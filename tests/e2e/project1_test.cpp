@@ -427,10 +427,10 @@ TEST_F(Project1Test, ErrorDialogIsTitledAfterTheExecutableWhateverItsName) {
   close(deletedFile);
 }
 
-// A text of the window as the layout probe saw it: the room it had, and the
-// size of its ink.
+// A text or picture of the window as the layout probe saw it: the room it is
+// drawn in, and where its ink lands in that room.
 struct ShownText {
-  int roomWidth, roomHeight, inkWidth, inkHeight;
+  int roomWidth, roomHeight, inkX, inkY, inkWidth, inkHeight;
   std::string what;
 };
 
@@ -440,77 +440,103 @@ std::vector<ShownText> ReadLayoutProbe(const std::string& file) {
   for (std::string line; std::getline(lines, line);) {
     ShownText text;
     std::istringstream fields(line);
-    fields >> text.roomWidth >> text.roomHeight >> text.inkWidth >> text.inkHeight >> std::ws;
+    fields >> text.roomWidth >> text.roomHeight >> text.inkX >> text.inkY >> text.inkWidth >> text.inkHeight >>
+        std::ws;
     std::getline(fields, text.what);
     texts.push_back(text);
   }
   return texts;
 }
 
-// The window is 320x71 and designed to open at 243,461, for 96 dpi and the
-// toolkit's default font. Each row sets the desktop up on a server of its own
-// before the program starts.
-TEST(Project1OnADesktopSetting, GrowsByOneFactorForTheFontResolutionAndFontSoNoTextIsCut) {
+// What a desktop sets up before the program starts: X resources, XSETTINGS
+// (xsettingsd's format) and a gtkrc file given through GTK2_RC_FILES.
+struct DesktopSetting {
+  std::string resources, xsettings, gtkrc;
+};
+
+constexpr const char* kAt96 = "Xft.dpi: 96\n";
+std::string Theme(const std::string& name) { return "gtk-theme-name = \"" + name + "\"\n"; }
+std::string FontAt96(const std::string& font) { return "Gtk/FontName \"" + font + "\"\nXft/DPI 98304\n"; }
+
+// The window is 320x71 and designed to open at 243,461, for 96 dpi, no theme
+// and the toolkit's default font. Each row sets the desktop up on a server of
+// its own before the program starts.
+TEST(Project1OnADesktopSetting, GrowsByOneFactorUntilEveryTextAndThePictureShowWhole) {
+  constexpr double kDesign = 0;  // exactly as designed
   const struct {
-    const char* setting;
-    std::string resources, xsettings;
+    const char* name;
+    DesktopSetting setting;
     double atLeast;
   } rows[] = {
-      {"X resource Xft.dpi 96", "Xft.dpi: 96\n", "", 1.0},
-      {"X resource Xft.dpi 144", "Xft.dpi: 144\n", "", 1.5},
-      {"XSETTINGS Xft/DPI 192", "", "Xft/DPI 196608\n", 2.0},
-      {"XSETTINGS Gtk/FontName Sans 14 at 96 dpi", "", "Gtk/FontName \"Sans 14\"\nXft/DPI 98304\n", 1.1},
+      {"no theme at 96 dpi", {kAt96, "", ""}, kDesign},
+      {"X resource Xft.dpi 144", {"Xft.dpi: 144\n", "", ""}, 1.5},
+      {"XSETTINGS Xft/DPI 192", {"", "Xft/DPI 196608\n", ""}, 2.0},
+      {"Sans 14 at 96 dpi", {"", FontAt96("Sans 14"), ""}, 1.1},
+      {"Sans 14 at 144 dpi", {"", "Gtk/FontName \"Sans 14\"\nXft/DPI 147456\n", ""}, 1.5},
+      {"a wide font, Nimbus Mono PS 14", {"", FontAt96("Nimbus Mono PS 14"), ""}, 1.1},
+      {"gtkrc theme Adwaita", {kAt96, "", Theme("Adwaita")}, 1.0},
+      {"gtkrc theme Adwaita-dark", {kAt96, "", Theme("Adwaita-dark")}, 1.0},
+      {"gtkrc theme HighContrast", {kAt96, "", Theme("HighContrast")}, 1.0},
+      {"gtkrc theme Clearlooks", {kAt96, "", Theme("Clearlooks")}, 1.0},
+      {"GNOME: XSETTINGS Net/ThemeName Adwaita, Cantarell 11",
+       {"", "Net/ThemeName \"Adwaita\"\n" + FontAt96("Cantarell 11"), ""}, 1.0},
+      {"a gtkrc style's font, DejaVu Sans 14",
+       {kAt96, "", "style \"user-font\" { font_name = \"DejaVu Sans 14\" }\nwidget_class \"*\" style \"user-font\"\n"},
+       1.1},
+      {"Sans 36", {"", FontAt96("Sans 36"), ""}, 2.5},
+      {"Sans 40", {"", FontAt96("Sans 40"), ""}, 2.5},
+      {"Sans 48", {"", FontAt96("Sans 48"), ""}, 2.5},
+      {"Sans 20 at 192 dpi", {"", "Gtk/FontName \"Sans 20\"\nXft/DPI 196608\n", ""}, 2.5},
+      {"URW Gothic 12, ink above its box", {"", FontAt96("URW Gothic 12"), ""}, 1.0},
+      {"URW Bookman 12", {"", FontAt96("URW Bookman 12"), ""}, 1.0},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.setting);
+    SCOPED_TRACE(row.name);
     PrivateXServer server(1600, 1200);
     ASSERT_TRUE(server.Started());
-    if (!row.resources.empty()) MergeXResources(row.resources);
+    if (!row.setting.resources.empty()) MergeXResources(row.setting.resources);
     std::optional<XSettingsServer> xsettings;
-    if (!row.xsettings.empty()) {
-      ASSERT_TRUE(xsettings.emplace(row.xsettings).Serving());
+    if (!row.setting.xsettings.empty()) {
+      ASSERT_TRUE(xsettings.emplace(row.setting.xsettings).Serving());
     }
     TempDir dir;
-    Program program(PROJECT1, dir / "stdout",
-                    {std::string("GTK_MODULES=") + LAYOUT_PROBE, "LAYOUT_PROBE_OUT=" + (dir / "layout")});
+    std::vector<std::string> environment{std::string("GTK_MODULES=") + LAYOUT_PROBE,
+                                         "LAYOUT_PROBE_OUT=" + (dir / "layout")};
+    if (!row.setting.gtkrc.empty()) {
+      WriteFile(dir / "gtkrc", row.setting.gtkrc);
+      environment.push_back("GTK2_RC_FILES=" + (dir / "gtkrc"));
+    }
+    Program program(PROJECT1, dir / "stdout", environment);
     const std::string window = WaitForWindow(program.Pid(), "^Quorvane$");
     ASSERT_FALSE(window.empty()) << "the window shows";
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir / "layout"); })) << "the probe reports";
 
     const WindowFrame frame = FrameOf(window);
     const double factor = frame.width / 320.0;
-    if (row.atLeast == 1.0) {
+    if (row.atLeast == kDesign) {
       EXPECT_EQ(frame, (WindowFrame{243, 461, 320, 71})) << "as designed";
     } else {
       EXPECT_GE(factor, row.atLeast);
       EXPECT_NEAR(frame.height, 71 * factor, 1) << "the same factor for every length";
-      EXPECT_NEAR(frame.x, 243 * factor, 1);
-      EXPECT_NEAR(frame.y, 461 * factor, 1);
+      // On this screen a grown window moves only to stay on it.
+      EXPECT_NEAR(frame.x, std::min(243 * factor, 1600.0 - frame.width), 1);
+      EXPECT_NEAR(frame.y, std::min(461 * factor, 1200.0 - frame.height), 1);
     }
     std::vector<std::string> seen;
     for (const ShownText& text : ReadLayoutProbe(dir / "layout")) {
       seen.push_back(text.what);
-      EXPECT_GE(text.roomWidth, text.inkWidth) << text.what << " shows whole across";
-      EXPECT_GE(text.roomHeight, text.inkHeight) << text.what << " shows whole from top to bottom";
+      EXPECT_GE(text.inkX, 0) << text.what << " starts inside its room";
+      EXPECT_GE(text.inkY, 0) << text.what << " starts inside its room";
+      EXPECT_LE(text.inkX + text.inkWidth, text.roomWidth) << text.what << " ends inside its room";
+      EXPECT_LE(text.inkY + text.inkHeight, text.roomHeight) << text.what << " ends inside its room";
+      if (text.what.starts_with("picture") && factor >= 1.5) {
+        EXPECT_GT(text.inkWidth, 16) << "the picture grows with the layout";
+      }
     }
     EXPECT_THAT(seen, testing::UnorderedElementsAre("label Play", "entry", "hint File to be played",
-                                                    "item Black and White (aa)", "item Color (caca)"));
+                                                    "picture gtk-open", "item Black and White (aa)",
+                                                    "item Color (caca)"));
   }
-}
-
-TEST(Project1OnADesktopSetting, GrownStillOpensWhollyOnTheScreen) {
-  PrivateXServer server(640, 480);
-  ASSERT_TRUE(server.Started());
-  MergeXResources("Xft.dpi: 144\n");
-  TempDir dir;
-  Program program(PROJECT1, dir / "stdout", {});
-  const std::string window = WaitForWindow(program.Pid(), "^Quorvane$");
-  ASSERT_FALSE(window.empty()) << "the window shows";
-  const WindowFrame frame = FrameOf(window);
-  EXPECT_GE(frame.width, 480) << "grown by at least 1.5";
-  // Its grown place, 365,692 or more, would leave it off the screen.
-  EXPECT_EQ(frame.x + frame.width, 640);
-  EXPECT_EQ(frame.y + frame.height, 480);
 }
 
 // Where the hint is drawn at a layout grown by factor: the middle rows of the
@@ -565,22 +591,26 @@ TEST(Project1UnderATheme, TheHintReadsAtLeastAt4_5To1AndKeepsTheThemesColourWher
   }
 }
 
-// The window is 320x71 and designed to open at 243,461.
+// The window is 320x71 and designed to open at 243,461; grown by 1.5 at 144
+// dpi it is 480x107, and its place 365,692.
 TEST(Project1OnAScreenOfItsSize, OpensAtTheDesignedPlaceOrJustFarEnoughFromItToBeWhollyOnTheScreen) {
   const struct {
     int width, height;
+    const char* resources;  // Xvfb derives about 100 dpi from its screen
     WindowFrame opened;
   } screens[] = {
-      {1280, 1024, {243, 461, 320, 71}},
-      {640, 480, {243, 480 - 71, 320, 71}},
-      {320, 240, {0, 240 - 71, 320, 71}},
+      {1280, 1024, "Xft.dpi: 96\n", {243, 461, 320, 71}},
+      {640, 480, "Xft.dpi: 96\n", {243, 480 - 71, 320, 71}},
+      {320, 240, "Xft.dpi: 96\n", {0, 240 - 71, 320, 71}},
+      {640, 480, "Xft.dpi: 144\n", {640 - 480, 480 - 107, 480, 107}},
+      // Narrower than the grown window: its start stays on the screen.
+      {320, 240, "Xft.dpi: 144\n", {0, 240 - 107, 480, 107}},
   };
   for (const auto& screen : screens) {
-    SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+    SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height) + ", " + screen.resources);
     PrivateXServer server(screen.width, screen.height);
     ASSERT_TRUE(server.Started());
-    // Xvfb derives about 100 dpi from its screen; the design is for 96.
-    MergeXResources("Xft.dpi: 96\n");
+    MergeXResources(screen.resources);
     TempDir dir;
     Program program(PROJECT1, dir / "stdout", {});
     const std::string window = WaitForWindow(program.Pid(), "^Quorvane$");

@@ -1,69 +1,76 @@
 // A GTK module for the end-to-end tests: loaded into the real program with
 // GTK_MODULES, it writes to the file named by LAYOUT_PROBE_OUT, once the first
-// window is mapped, the room each text of the window gets and the size its
-// ink takes, a line each: "ROOM_W ROOM_H INK_W INK_H what".
+// window is mapped, the room each text and picture of the window is drawn in
+// and where its ink lands in that room, a line each:
+// "ROOM_W ROOM_H INK_X INK_Y INK_W INK_H what". A widget that must get the
+// size it asks for (the entry) reports that size as its ink.
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
 
-#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
 
 std::string report;
 
-void Add(int roomWidth, int roomHeight, PangoLayout* layout, const std::string& what) {
-  PangoRectangle ink;
-  pango_layout_get_pixel_extents(layout, &ink, nullptr);
-  report += std::to_string(roomWidth) + " " + std::to_string(roomHeight) + " " + std::to_string(ink.width) + " " +
-            std::to_string(ink.height) + " " + what + "\n";
+void Add(int roomWidth, int roomHeight, int x, int y, int width, int height, const std::string& what) {
+  for (int field : {roomWidth, roomHeight, x, y, width, height}) report += std::to_string(field) + " ";
+  report += what + "\n";
 }
 
-// A label's text is drawn at its layout offsets; the ink must lie inside the
-// label's allocation.
-void AddLabel(GtkWidget* label) {
-  PangoLayout* layout = gtk_label_get_layout(GTK_LABEL(label));
+// Ink of layout drawn with its origin at x, y of the room.
+void AddInk(int roomWidth, int roomHeight, int x, int y, PangoLayout* layout, const std::string& what) {
   PangoRectangle ink;
   pango_layout_get_pixel_extents(layout, &ink, nullptr);
+  Add(roomWidth, roomHeight, x + ink.x, y + ink.y, ink.width, ink.height, what);
+}
+
+// A label draws its layout at its layout offsets, clipped to its allocation.
+void AddLabel(GtkWidget* label) {
   int x = 0, y = 0;
   gtk_label_get_layout_offsets(GTK_LABEL(label), &x, &y);
   const GtkAllocation& a = label->allocation;
-  // Ink outside the allocation counts as missing room.
-  const int left = x + ink.x - a.x, top = y + ink.y - a.y;
-  const int right = a.x + a.width - (x + ink.x + ink.width), bottom = a.y + a.height - (y + ink.y + ink.height);
-  const int roomWidth = ink.width + std::min(0, left) + std::min(0, right);
-  const int roomHeight = ink.height + std::min(0, top) + std::min(0, bottom);
-  report += std::to_string(roomWidth) + " " + std::to_string(roomHeight) + " " + std::to_string(ink.width) + " " +
-            std::to_string(ink.height) + " label " + gtk_label_get_text(GTK_LABEL(label)) + "\n";
+  AddInk(a.width, a.height, x - a.x, y - a.y, gtk_label_get_layout(GTK_LABEL(label)),
+         std::string("label ") + gtk_label_get_text(GTK_LABEL(label)));
 }
 
-// Every item of a drop-down list, as its cell shows it in the cell's room.
+// Every item of a drop-down list, placed as its cell renderer places it in
+// the face of the list, which clips it.
 void AddCellView(GtkWidget* view) {
   GtkWidget* combo = gtk_widget_get_parent(view);
   while (combo && !GTK_IS_COMBO_BOX(combo)) combo = gtk_widget_get_parent(combo);
   if (!combo) return;
   GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(combo));
-  int xpad = 0, ypad = 0;
-  if (cells) gtk_cell_renderer_get_padding(GTK_CELL_RENDERER(cells->data), &xpad, &ypad);
+  if (!cells) return;
+  GtkCellRenderer* cell = GTK_CELL_RENDERER(cells->data);
   g_list_free(cells);
+  int xpad = 0, ypad = 0;
+  gtk_cell_renderer_get_padding(cell, &xpad, &ypad);
+  const GdkRectangle area{0, 0, view->allocation.width, view->allocation.height};
   GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(combo));
   GtkTreeIter iter;
   for (gboolean more = gtk_tree_model_get_iter_first(model, &iter); more; more = gtk_tree_model_iter_next(model, &iter)) {
     gchar* text = nullptr;
     gtk_tree_model_get(model, &iter, 0, &text, -1);
+    // The list sets each row's text on the renderer before it draws it.
+    g_object_set(cell, "text", text, nullptr);
+    int x = 0, y = 0;
+    gtk_cell_renderer_get_size(cell, view, &area, &x, &y, nullptr, nullptr);
     PangoLayout* layout = gtk_widget_create_pango_layout(view, text);
-    Add(view->allocation.width - 2 * xpad, view->allocation.height - 2 * ypad, layout, std::string("item ") + text);
+    AddInk(area.width, area.height, x + xpad, y + ypad, layout, std::string("item ") + text);
     g_object_unref(layout);
     g_free(text);
   }
 }
 
 // The entry draws its text in its text window, which is as high as the entry
-// asks to be: an entry given less loses the text's lower part.
+// asks to be: an entry given less loses its frame and its text's edges. The
+// hint is drawn in the text window as the entry's owner draws it.
 void AddEntry(GtkWidget* entry) {
   GtkRequisition wanted;
   gtk_widget_get_child_requisition(entry, &wanted);
-  report += "0 " + std::to_string(entry->allocation.height) + " 0 " + std::to_string(wanted.height) + " entry\n";
+  Add(entry->allocation.width, entry->allocation.height, 0, 0, 0, wanted.height, "entry");
   GtkWidget* owner = gtk_widget_get_parent(entry);
   if (!owner || !g_object_class_find_property(G_OBJECT_GET_CLASS(owner), "text-hint")) return;
   gchar* hint = nullptr;
@@ -75,15 +82,37 @@ void AddEntry(GtkWidget* entry) {
   pango_attr_list_insert(italic, pango_attr_style_new(PANGO_STYLE_ITALIC));
   pango_layout_set_attributes(layout, italic);
   pango_attr_list_unref(italic);
-  Add(width, height, layout, std::string("hint ") + hint);
+  int textHeight = 0;
+  pango_layout_get_pixel_size(layout, nullptr, &textHeight);
+  const GtkBorder* inner = gtk_entry_get_inner_border(GTK_ENTRY(entry));
+  AddInk(width, height, inner ? inner->left : 2, (height - textHeight) / 2, layout, std::string("hint ") + hint);
   g_object_unref(layout);
   g_free(hint);
+}
+
+// A stock picture, drawn where GtkImage draws it and clipped to its allocation.
+void AddImage(GtkWidget* image) {
+  if (gtk_image_get_storage_type(GTK_IMAGE(image)) != GTK_IMAGE_STOCK) return;
+  gchar* stock = nullptr;
+  GtkIconSize size = GTK_ICON_SIZE_INVALID;
+  gtk_image_get_stock(GTK_IMAGE(image), &stock, &size);
+  int width = 0, height = 0;
+  gtk_icon_size_lookup_for_settings(gtk_widget_get_settings(image), size, &width, &height);
+  float xalign = 0, yalign = 0;
+  int xpad = 0, ypad = 0;
+  gtk_misc_get_alignment(GTK_MISC(image), &xalign, &yalign);
+  gtk_misc_get_padding(GTK_MISC(image), &xpad, &ypad);
+  const GtkAllocation& a = image->allocation;
+  const GtkRequisition& r = image->requisition;
+  Add(a.width, a.height, std::floor(xpad + (a.width - r.width) * xalign),
+      std::floor(ypad + (a.height - r.height) * yalign), width, height, std::string("picture ") + stock);
 }
 
 void Walk(GtkWidget* widget) {
   if (GTK_IS_LABEL(widget)) AddLabel(widget);
   if (GTK_IS_CELL_VIEW(widget)) AddCellView(widget);
   if (GTK_IS_ENTRY(widget)) AddEntry(widget);
+  if (GTK_IS_IMAGE(widget)) AddImage(widget);
   if (!GTK_IS_CONTAINER(widget)) return;
   GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
   for (GList* child = children; child; child = child->next) Walk(GTK_WIDGET(child->data));

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "toolkit.h"
+
+// Gives button a stock picture at the largest of the theme's icon sizes that
+// the button's room holds whole, so the picture grows with a grown layout;
+// at least the size of a menu's pictures.
+void SetGrowingPicture(GtkButton* button, const char* stockId);
+
+// The room the smallest of those pictures needs.
+GtkRequisition SmallestPicture(GtkButton* button);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <vector>
+
+#include "gobject_ptr.h"
+#include "toolkit.h"
+
+// What a control shows that must fit whole: a text, or a widget that needs a
+// size (an entry, a picture).
+struct ShownContent {
+  // The text is drawn in this widget's allocation and clipped there; without
+  // a text the widget itself must get at least the size least.
+  GtkWidget* room = nullptr;
+  GObjectPtr<PangoLayout> text;
+  GtkRequisition least{0, 0};
+  // Where the text's logical box sits in the room: at (room - box) * align,
+  // the box being the text's logical size and the padding around it. Where
+  // the room is too short, the box starts at the room's start, but a one-line
+  // label's box stays centred across its height and starts above the room.
+  float xalign = 0.5f, yalign = 0.5f;
+  int xpad = 0, ypad = 0;
+  bool centredWhenShort = false;
+};
+
+// A control implements this interface to tell the layout what it shows.
+struct ShowsContentsIface {
+  GTypeInterface parent;
+  void (*contents)(GtkWidget* control, std::vector<ShownContent>& into);
+};
+
+GType ShowsContentsType();
+
+// Everything control shows; nothing for a widget without the interface.
+std::vector<ShownContent> ContentsOf(GtkWidget* control);
+
+// A widget that must get at least the given size.
+ShownContent WholeWidget(GtkWidget* widget, GtkRequisition least);
+
+// The text of a one-line label.
+ShownContent LabelText(GtkLabel* label);

@@ -458,15 +458,26 @@ constexpr const char* kAt96 = "Xft.dpi: 96\n";
 std::string Theme(const std::string& name) { return "gtk-theme-name = \"" + name + "\"\n"; }
 std::string FontAt96(const std::string& font) { return "Gtk/FontName \"" + font + "\"\nXft/DPI 98304\n"; }
 
+// Where the hint is drawn at a layout grown by factor: the middle rows of the
+// entry, clear of its frame under every theme.
+WindowFrame HintArea(double factor) {
+  const auto scaled = [&](int length) { return static_cast<int>(std::lround(length * factor)); };
+  return {scaled(8 + 6), scaled(8 + 8), scaled(280 - 12), scaled(27 - 16)};
+}
+
 // The window is 320x71 and designed to open at 243,461, for 96 dpi, no theme
 // and the toolkit's default font. Each row sets the desktop up on a server of
-// its own before the program starts.
-TEST(Project1OnADesktopSetting, GrowsByOneFactorUntilEveryTextAndThePictureShowWhole) {
+// its own before the program starts. The hint, the entry's only visible
+// label, reads at 4.5:1 (WCAG 2) in every row: in the theme's colour for
+// insensitive text where that reads already, otherwise just readable.
+TEST(Project1OnADesktopSetting, GrowsByOneFactorUntilEveryTextAndThePictureShowWholeAndTheHintReads) {
   constexpr double kDesign = 0;  // exactly as designed
+  constexpr const char* kMoved = nullptr;  // the theme's grey does not read
   const struct {
     const char* name;
     DesktopSetting setting;
     double atLeast;
+    const char* hint = "#757575";  // the toolkit's own grey
   } rows[] = {
       {"no theme at 96 dpi", {kAt96, "", ""}, kDesign},
       {"X resource Xft.dpi 144", {"Xft.dpi: 144\n", "", ""}, 1.5},
@@ -474,12 +485,12 @@ TEST(Project1OnADesktopSetting, GrowsByOneFactorUntilEveryTextAndThePictureShowW
       {"Sans 14 at 96 dpi", {"", FontAt96("Sans 14"), ""}, 1.1},
       {"Sans 14 at 144 dpi", {"", "Gtk/FontName \"Sans 14\"\nXft/DPI 147456\n", ""}, 1.5},
       {"a wide font, Nimbus Mono PS 14", {"", FontAt96("Nimbus Mono PS 14"), ""}, 1.1},
-      {"gtkrc theme Adwaita", {kAt96, "", Theme("Adwaita")}, 1.0},
-      {"gtkrc theme Adwaita-dark", {kAt96, "", Theme("Adwaita-dark")}, 1.0},
-      {"gtkrc theme HighContrast", {kAt96, "", Theme("HighContrast")}, 1.0},
-      {"gtkrc theme Clearlooks", {kAt96, "", Theme("Clearlooks")}, 1.0},
+      {"gtkrc theme Adwaita", {kAt96, "", Theme("Adwaita")}, 1.0, kMoved},
+      {"gtkrc theme Adwaita-dark", {kAt96, "", Theme("Adwaita-dark")}, 1.0, "#919494"},
+      {"gtkrc theme HighContrast", {kAt96, "", Theme("HighContrast")}, 1.0, kMoved},
+      {"gtkrc theme Clearlooks", {kAt96, "", Theme("Clearlooks")}, 1.0, kMoved},
       {"GNOME: XSETTINGS Net/ThemeName Adwaita, Cantarell 11",
-       {"", "Net/ThemeName \"Adwaita\"\n" + FontAt96("Cantarell 11"), ""}, 1.0},
+       {"", "Net/ThemeName \"Adwaita\"\n" + FontAt96("Cantarell 11"), ""}, 1.0, kMoved},
       {"a gtkrc style's font, DejaVu Sans 14",
        {kAt96, "", "style \"user-font\" { font_name = \"DejaVu Sans 14\" }\nwidget_class \"*\" style \"user-font\"\n"},
        1.1},
@@ -536,57 +547,18 @@ TEST(Project1OnADesktopSetting, GrowsByOneFactorUntilEveryTextAndThePictureShowW
     EXPECT_THAT(seen, testing::UnorderedElementsAre("label Play", "entry", "hint File to be played",
                                                     "picture gtk-open", "item Black and White (aa)",
                                                     "item Color (caca)"));
-  }
-}
 
-// Where the hint is drawn at a layout grown by factor: the middle rows of the
-// entry, clear of its frame under every theme.
-WindowFrame HintArea(double factor) {
-  const auto scaled = [&](int length) { return static_cast<int>(std::lround(length * factor)); };
-  return {scaled(8 + 6), scaled(8 + 8), scaled(280 - 12), scaled(27 - 16)};
-}
-
-// The hint is the entry's only visible label. It keeps the theme's colour for
-// insensitive text where that reads at 4.5:1 (WCAG 2), and is made just
-// readable where it does not.
-TEST(Project1UnderATheme, TheHintReadsAtLeastAt4_5To1AndKeepsTheThemesColourWhereThatDoes) {
-  const struct {
-    std::string theme;  // empty: none
-    const char* themeColour;  // where it reads already, as the theme gives it
-  } rows[] = {
-      {"", "#757575"},
-      {"Adwaita", nullptr},
-      {"Adwaita-dark", "#919494"},
-      {"HighContrast", nullptr},
-      {"Clearlooks", nullptr},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.theme.empty() ? "no theme" : row.theme);
-    PrivateXServer server(1600, 1200);
-    ASSERT_TRUE(server.Started());
-    MergeXResources("Xft.dpi: 96\n");
-    TempDir dir;
-    std::vector<std::string> environment;
-    if (!row.theme.empty()) {
-      WriteFile(dir / "gtkrc", "gtk-theme-name = \"" + row.theme + "\"\n");
-      environment.push_back("GTK2_RC_FILES=" + (dir / "gtkrc"));
-    }
     // Play has the focus at start, so the empty entry shows its hint.
-    Program program(PROJECT1, dir / "stdout", environment);
-    const std::string window = WaitForWindow(program.Pid(), "^Quorvane$");
-    ASSERT_FALSE(window.empty()) << "the window shows";
-    ASSERT_TRUE(WaitUntilIdle(program.Pid())) << "and is drawn";
-
-    const DrawnText hint = MeasureDrawnText(window, HintArea(FrameOf(window).width / 320.0));
-    const std::string seen = ColourName(hint.text) + " on " + ColourName(hint.background);
+    ASSERT_TRUE(WaitUntilIdle(program.Pid())) << "the window is drawn";
+    const DrawnText hint = MeasureDrawnText(window, HintArea(factor));
+    const std::string shown = ColourName(hint.text) + " on " + ColourName(hint.background);
     // Kept in the test's XML report (--gtest_output=xml), where the contrasts are read from.
-    RecordProperty("hint under " + (row.theme.empty() ? std::string("no theme") : row.theme),
-                   seen + ", " + std::to_string(hint.contrast));
-    EXPECT_GE(hint.contrast, 4.5) << seen;
-    if (row.themeColour) {
-      EXPECT_EQ(ColourName(hint.text), row.themeColour);
+    RecordProperty(std::string("hint, ") + row.name, shown + ", " + std::to_string(hint.contrast));
+    EXPECT_GE(hint.contrast, 4.5) << shown;
+    if (row.hint) {
+      EXPECT_EQ(ColourName(hint.text), row.hint);
     } else {
-      EXPECT_LT(hint.contrast, 4.6) << seen << ": no darker than readable, still grey";
+      EXPECT_LT(hint.contrast, 4.6) << shown << ": no darker than readable, still grey";
     }
   }
 }

@@ -1,7 +1,9 @@
 #include "open_dialog.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "gobject_ptr.h"
@@ -53,6 +55,30 @@ void SelectFile(GtkWidget* dialog, const char* path) {
   gtk_file_chooser_select_filename(GTK_FILE_CHOOSER(dialog), path);
 }
 
+// The location field takes a leading "~" for a home folder; "./" keeps a bare
+// name a file of the folder shown.
+gchar* AsLocationText(const char* name) { return g_strconcat(name[0] == '~' ? "./" : "", name, nullptr); }
+
+GtkWidget* LocationField(GtkWidget* dialog) {
+  std::vector<GtkWidget*> widgets;
+  CollectWidgets(dialog, widgets);
+  const GType fieldType = g_type_from_name("GtkFileChooserEntry");
+  const auto field = std::find_if(widgets.begin(), widgets.end(),
+                                  [&](GtkWidget* widget) { return G_TYPE_CHECK_INSTANCE_TYPE(widget, fieldType); });
+  return field == widgets.end() ? nullptr : *field;
+}
+
+// Selecting a file puts its bare name into the location field, where a
+// leading "~" would name a home folder.
+void KeepSelectedNameLocal(GtkWidget* dialog) {
+  GtkWidget* field = LocationField(dialog);
+  if (!field) return;
+  const char* text = gtk_entry_get_text(GTK_ENTRY(field));
+  if (text[0] != '~' || strchr(text, '/')) return;
+  GCharPtr local(AsLocationText(text));
+  gtk_entry_set_text(GTK_ENTRY(field), local.get());
+}
+
 // The name to type and the folder it is offered in, kept on the dialog until
 // the dialog is gone.
 const char* const kOfferedName = "open-dialog-offered-name";
@@ -93,7 +119,7 @@ void OnFolderChanged(GtkWidget* dialog) {
 void OfferName(GtkWidget* dialog, const char* name) {
   gchar* workingDirectory = g_get_current_dir();
   g_object_set_data_full(G_OBJECT(dialog), kOfferedIn, workingDirectory, g_free);
-  g_object_set_data_full(G_OBJECT(dialog), kOfferedName, g_strdup(name), g_free);
+  g_object_set_data_full(G_OBJECT(dialog), kOfferedName, AsLocationText(name), g_free);
   gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), workingDirectory);
   // Once a folder has loaded, the chooser selects its first file, whose name
   // replaces the typed one, unless a selection is still pending: selecting
@@ -113,13 +139,15 @@ void Preset(GtkWidget* dialog, const char* fileName) {
   if (slash) {
     GCharPtr folder(g_strndup(fileName, slash - fileName + 1));
     if (g_file_test(folder.get(), G_FILE_TEST_IS_DIR)) {
-      // Canonical names lose a trailing slash, which would select the folder
-      // in its parent instead of opening it.
-      GCharPtr absolute(g_canonicalize_filename(fileName, nullptr));
+      // The folder as the kernel finds it: ".." after a link leads to the
+      // parent of the link's target, not back beside the link.
+      const std::unique_ptr<char, decltype(&free)> resolved(realpath(folder.get(), nullptr), free);
+      if (!resolved) return;
       if (slash[1]) {
-        SelectFile(dialog, absolute.get());
+        GCharPtr path(g_build_filename(resolved.get(), slash + 1, nullptr));
+        SelectFile(dialog, path.get());
       } else {
-        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), absolute.get());
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), resolved.get());
       }
       return;
     }
@@ -152,6 +180,7 @@ std::optional<std::string> RunOpenDialog(GtkWindow* parent, const std::string& f
                                   GTK_RESPONSE_CANCEL, GTK_STOCK_OPEN, GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   Preset(dialog, fileName.c_str());
+  g_signal_connect(dialog, "selection-changed", G_CALLBACK(KeepSelectedNameLocal), nullptr);
   std::optional<std::string> chosen;
   if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
     GCharPtr path(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));

@@ -28,11 +28,28 @@ GtkWidget* LocationTarget(GtkWidget* dialog) {
   return nullptr;
 }
 
-bool ShowsLocationField(GtkWidget* dialog) {
+// The first part of the dialog of a type the toolkit keeps private.
+GtkWidget* FindOfType(GtkWidget* dialog, const char* typeName) {
   std::vector<GtkWidget*> widgets;
   CollectWidgets(dialog, widgets);
-  return std::any_of(widgets.begin(), widgets.end(),
-                     [](GtkWidget* widget) { return GTK_IS_ENTRY(widget) && gtk_widget_get_visible(widget); });
+  const GType type = g_type_from_name(typeName);
+  const auto found = std::find_if(widgets.begin(), widgets.end(),
+                                  [&](GtkWidget* widget) { return G_TYPE_CHECK_INSTANCE_TYPE(widget, type); });
+  return found == widgets.end() ? nullptr : *found;
+}
+
+// The button beside the path bar that shows the location field. It stays
+// pressed while the field is hidden for recently used files or a search.
+GtkToggleButton* LocationButton(GtkWidget* dialog) {
+  GtkWidget* pathBar = FindOfType(dialog, "GtkPathBar");
+  if (!pathBar) return nullptr;
+  GList* siblings = gtk_container_get_children(GTK_CONTAINER(gtk_widget_get_parent(pathBar)));
+  GtkToggleButton* button = nullptr;
+  for (GList* sibling = siblings; sibling && !button; sibling = sibling->next) {
+    if (GTK_IS_TOGGLE_BUTTON(sibling->data)) button = GTK_TOGGLE_BUTTON(sibling->data);
+  }
+  g_list_free(siblings);
+  return button;
 }
 
 // Whether the dialog showed hidden files once mapped (as 1 or 2), kept when
@@ -59,19 +76,10 @@ void SelectFile(GtkWidget* dialog, const char* path) {
 // name a file of the folder shown.
 gchar* AsLocationText(const char* name) { return g_strconcat(name[0] == '~' ? "./" : "", name, nullptr); }
 
-GtkWidget* LocationField(GtkWidget* dialog) {
-  std::vector<GtkWidget*> widgets;
-  CollectWidgets(dialog, widgets);
-  const GType fieldType = g_type_from_name("GtkFileChooserEntry");
-  const auto field = std::find_if(widgets.begin(), widgets.end(),
-                                  [&](GtkWidget* widget) { return G_TYPE_CHECK_INSTANCE_TYPE(widget, fieldType); });
-  return field == widgets.end() ? nullptr : *field;
-}
-
 // Selecting a file puts its bare name into the location field, where a
 // leading "~" would name a home folder.
 void KeepSelectedNameLocal(GtkWidget* dialog) {
-  GtkWidget* field = LocationField(dialog);
+  GtkWidget* field = FindOfType(dialog, "GtkFileChooserEntry");
   if (!field) return;
   const char* text = gtk_entry_get_text(GTK_ENTRY(field));
   if (text[0] != '~' || strchr(text, '/')) return;
@@ -85,8 +93,8 @@ const char* const kOfferedName = "open-dialog-offered-name";
 const char* const kOfferedIn = "open-dialog-offered-in";
 // Set once the chooser has settled on that folder.
 const char* const kFolderSettled = "open-dialog-folder-settled";
-// Set once the name has been typed, and when that switched the dialog to its
-// location field.
+// Set once the name has been typed, and when that switched the dialog from its
+// path bar to its location field.
 const char* const kTyped = "open-dialog-typed";
 const char* const kRestorePathBar = "open-dialog-restore-path-bar";
 
@@ -97,7 +105,10 @@ void TypeOfferedName(GtkWidget* dialog) {
   if (!gtk_widget_get_mapped(dialog) || !g_object_get_data(G_OBJECT(dialog), kFolderSettled)) return;
   if (!g_object_get_data(G_OBJECT(dialog), kTyped)) {
     g_object_set_data(G_OBJECT(dialog), kTyped, GINT_TO_POINTER(TRUE));
-    if (!ShowsLocationField(dialog)) g_object_set_data(G_OBJECT(dialog), kRestorePathBar, GINT_TO_POINTER(TRUE));
+    GtkToggleButton* button = LocationButton(dialog);
+    if (button && !gtk_toggle_button_get_active(button)) {
+      g_object_set_data(G_OBJECT(dialog), kRestorePathBar, GINT_TO_POINTER(TRUE));
+    }
   }
   if (GtkWidget* target = LocationTarget(dialog)) {
     g_signal_emit_by_name(target, "location-popup", g_object_get_data(G_OBJECT(dialog), kOfferedName));
@@ -166,10 +177,7 @@ void RestoreShowHidden(GtkWidget* dialog) {
 // name that is not UTF-8.
 void RestoreLocationMode(GtkWidget* dialog) {
   if (!g_object_get_data(G_OBJECT(dialog), kRestorePathBar)) return;
-  // The binding hides the field only once the field has the focus.
-  for (int press = 0; press < 2 && ShowsLocationField(dialog); ++press) {
-    g_signal_emit_by_name(LocationTarget(dialog), "location-toggle-popup");
-  }
+  if (GtkToggleButton* button = LocationButton(dialog)) gtk_toggle_button_set_active(button, FALSE);
 }
 
 }  // namespace

@@ -381,11 +381,12 @@ TEST_F(Project1Test, ClosingTheWindowEndsWithStatusZeroAndLeavesPlayersRunning) 
   kill(records[0].pid, SIGTERM);
 }
 
-TEST_F(Project1Test, TheOpenDialogHasTheWholeIconToo) {
+TEST_F(Project1Test, TheOpenDialogBelongsToTheWindowAndHasTheWholeIconToo) {
   Start();
   ClickAt(8 + 303 - 11, 8 + 13);  // the browse button, at the entry's right end
   const std::string dialog = WaitForWindow(program->Pid(), "^Open File$");
   ASSERT_FALSE(dialog.empty());
+  EXPECT_EQ(TransientFor(dialog), window) << "a window manager keeps it above the window";
   EXPECT_THAT(IconSizes(dialog), testing::UnorderedElementsAre(256, 128, 64, 48, 32, 16));
 }
 
@@ -675,10 +676,7 @@ TEST_F(Project1Test, BrowsingLeavesTheUsersFileChooserSettingsAsTheyWere) {
       ASSERT_FALSE(dialog.empty());
       ASSERT_TRUE(WaitUntilIdle(program->Pid())) << "the folder has loaded";
       Xdotool({"windowfocus", "--sync", dialog});
-      if (!c.click.empty()) {
-        ClickRow(dir / "rows", c.click);
-        ASSERT_TRUE(WaitUntilIdle(program->Pid()));
-      }
+      if (!c.click.empty()) ClickRow(dir / "rows", c.click);
       Keys({c.key});
       ASSERT_TRUE(WindowGone(program->Pid(), "^Open File$"));
       EXPECT_EQ(ChooserSettingsBesidesGeometry(home), settings);

@@ -631,27 +631,29 @@ TEST_F(Project1Test, BrowsingLeavesTheUsersFileChooserSettingsAsTheyWere) {
   const struct {
     std::string text;  // in the entry when browsing
     std::string click;  // a row of the places or the file list, clicked first
+    std::string typed;  // then typed into the dialog
     const char* key;
     std::string played;  // what the entry then holds
   } cases[] = {
       // Only the name is offered.
-      {"/no/such/folder/clip.avi", "", "Escape", "/no/such/folder/clip.avi"},
-      {"/no/such/folder/clip.avi", "", "Return", folder + "/clip.avi"},
-      {"clip.avi", "Recently Used", "Escape", "clip.avi"},
-      {"clip.avi", "Search", "Escape", "clip.avi"},
-      {"clip.avi", "a.avi", "Escape", "clip.avi"},
-      {"clip.avi", "a.avi", "Return", folder + "/a.avi"},
+      {"/no/such/folder/clip.avi", "", "", "Escape", "/no/such/folder/clip.avi"},
+      {"/no/such/folder/clip.avi", "", "", "Return", folder + "/clip.avi"},
+      {"clip.avi", "Recently Used", "", "Escape", "clip.avi"},
+      {"clip.avi", "Search", "", "Escape", "clip.avi"},
+      {"clip.avi", "a.avi", "", "Escape", "clip.avi"},
+      {"clip.avi", "a.avi", "", "Return", folder + "/a.avi"},
+      {"clip.avi", "", "x", "Return", folder + "/clip.avix"},
       // One that is there, hidden.
-      {"/no/such/folder/.hidden.avi", "", "Escape", "/no/such/folder/.hidden.avi"},
-      {"/no/such/folder/.hidden.avi", "", "Return", folder + "/.hidden.avi"},
+      {"/no/such/folder/.hidden.avi", "", "", "Escape", "/no/such/folder/.hidden.avi"},
+      {"/no/such/folder/.hidden.avi", "", "", "Return", folder + "/.hidden.avi"},
       // The working directory, its first file selected.
-      {"", "", "Escape", ""},
-      {"", "", "Return", folder + "/a.avi"},
-      {folder + "/a.avi", "", "Escape", folder + "/a.avi"},
-      {folder + "/a.avi", "", "Return", folder + "/a.avi"},
-      {folder + "/.hidden.avi", "", "Escape", folder + "/.hidden.avi"},
-      {folder + "/.hidden.avi", "", "Return", folder + "/.hidden.avi"},
-      {folder + "/clip.avi~", "", "Escape", folder + "/clip.avi~"},
+      {"", "", "", "Escape", ""},
+      {"", "", "", "Return", folder + "/a.avi"},
+      {folder + "/a.avi", "", "", "Escape", folder + "/a.avi"},
+      {folder + "/a.avi", "", "", "Return", folder + "/a.avi"},
+      {folder + "/.hidden.avi", "", "", "Escape", folder + "/.hidden.avi"},
+      {folder + "/.hidden.avi", "", "", "Return", folder + "/.hidden.avi"},
+      {folder + "/clip.avi~", "", "", "Escape", folder + "/clip.avi~"},
   };
   for (const char* mode : {"path-bar", "filename-entry"}) {
     SCOPED_TRACE(mode);
@@ -663,7 +665,7 @@ TEST_F(Project1Test, BrowsingLeavesTheUsersFileChooserSettingsAsTheyWere) {
            "ROW_PROBE_OUT=" + (dir / "rows")},
           {.workingDirectory = folder});
     for (const auto& c : cases) {
-      SCOPED_TRACE("from \"" + c.text + "\", " + c.click + " " + c.key);
+      SCOPED_TRACE("from \"" + c.text + "\", " + c.click + " \"" + c.typed + "\" " + c.key);
       WriteFile(home + "/.config/gtk-2.0/gtkfilechooser.ini", settings);
       std::filesystem::remove_all(dir / "record");
       std::filesystem::create_directory(dir / "record");
@@ -677,6 +679,7 @@ TEST_F(Project1Test, BrowsingLeavesTheUsersFileChooserSettingsAsTheyWere) {
       ASSERT_TRUE(WaitUntilIdle(program->Pid())) << "the folder has loaded";
       Xdotool({"windowfocus", "--sync", dialog});
       if (!c.click.empty()) ClickRow(dir / "rows", c.click);
+      if (!c.typed.empty()) Xdotool({"type", "--delay", "10", "--", c.typed});
       Keys({c.key});
       ASSERT_TRUE(WindowGone(program->Pid(), "^Open File$"));
       EXPECT_EQ(ChooserSettingsBesidesGeometry(home), settings);

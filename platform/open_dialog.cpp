@@ -1,56 +1,13 @@
 #include "open_dialog.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <vector>
 
+#include "file_chooser_parts.h"
 #include "gobject_ptr.h"
 
 namespace {
-
-void CollectWidgets(GtkWidget* widget, std::vector<GtkWidget*>& widgets) {
-  widgets.push_back(widget);
-  if (!GTK_IS_CONTAINER(widget)) return;
-  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-  for (GList* child = children; child; child = child->next) CollectWidgets(GTK_WIDGET(child->data), widgets);
-  g_list_free(children);
-}
-
-// The part of the dialog that takes its location key bindings.
-GtkWidget* LocationTarget(GtkWidget* dialog) {
-  std::vector<GtkWidget*> widgets;
-  CollectWidgets(dialog, widgets);
-  for (GtkWidget* widget : widgets) {
-    if (g_signal_lookup("location-popup", G_OBJECT_TYPE(widget))) return widget;
-  }
-  return nullptr;
-}
-
-// The first part of the dialog of a type the toolkit keeps private.
-GtkWidget* FindOfType(GtkWidget* dialog, const char* typeName) {
-  std::vector<GtkWidget*> widgets;
-  CollectWidgets(dialog, widgets);
-  const GType type = g_type_from_name(typeName);
-  const auto found = std::find_if(widgets.begin(), widgets.end(),
-                                  [&](GtkWidget* widget) { return G_TYPE_CHECK_INSTANCE_TYPE(widget, type); });
-  return found == widgets.end() ? nullptr : *found;
-}
-
-// The button beside the path bar that shows the location field. It stays
-// pressed while the field is hidden for recently used files or a search.
-GtkToggleButton* LocationButton(GtkWidget* dialog) {
-  GtkWidget* pathBar = FindOfType(dialog, "GtkPathBar");
-  if (!pathBar) return nullptr;
-  GList* siblings = gtk_container_get_children(GTK_CONTAINER(gtk_widget_get_parent(pathBar)));
-  GtkToggleButton* button = nullptr;
-  for (GList* sibling = siblings; sibling && !button; sibling = sibling->next) {
-    if (GTK_IS_TOGGLE_BUTTON(sibling->data)) button = GTK_TOGGLE_BUTTON(sibling->data);
-  }
-  g_list_free(siblings);
-  return button;
-}
 
 // Whether the dialog showed hidden files once mapped (as 1 or 2), kept when
 // it selects a hidden file.
@@ -79,12 +36,12 @@ gchar* AsLocationText(const char* name) { return g_strconcat(name[0] == '~' ? ".
 // Selecting a file puts its bare name into the location field, where a
 // leading "~" would name a home folder.
 void KeepSelectedNameLocal(GtkWidget* dialog) {
-  GtkWidget* field = FindOfType(dialog, "GtkFileChooserEntry");
+  GtkEntry* field = LocationField(dialog);
   if (!field) return;
-  const char* text = gtk_entry_get_text(GTK_ENTRY(field));
+  const char* text = gtk_entry_get_text(field);
   if (text[0] != '~' || strchr(text, '/')) return;
   GCharPtr local(AsLocationText(text));
-  gtk_entry_set_text(GTK_ENTRY(field), local.get());
+  gtk_entry_set_text(field, local.get());
 }
 
 // The name to type and the folder it is offered in, kept on the dialog until
@@ -110,7 +67,7 @@ void TypeOfferedName(GtkWidget* dialog) {
       g_object_set_data(G_OBJECT(dialog), kRestorePathBar, GINT_TO_POINTER(TRUE));
     }
   }
-  if (GtkWidget* target = LocationTarget(dialog)) {
+  if (GtkWidget* target = LocationBindingTarget(dialog)) {
     g_signal_emit_by_name(target, "location-popup", g_object_get_data(G_OBJECT(dialog), kOfferedName));
   }
 }

@@ -81,7 +81,7 @@ TEST_F(OpenDialogTest, OpensWhereTheNamePoints) {
       {dir / "videos", dir.Path(), dir / "videos"},
       {dir / "empty/", dir / "empty", ""},  // a folder: its name part is empty
       {dir / "link/../clip.avi", dir / "a", dir / "a/clip.avi"},
-      {dir / "link/../", dir / "a", dir / "a/b"},
+      {dir / "link/../", dir / "a", dir / "a/b"},  // its first entry, as the toolkit selects
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

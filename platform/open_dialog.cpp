@@ -1,37 +1,13 @@
 #include "open_dialog.h"
 
-#include <algorithm>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <memory>
 
+#include "file_chooser_parts.h"
 #include "gobject_ptr.h"
 
 namespace {
-
-void CollectWidgets(GtkWidget* widget, std::vector<GtkWidget*>& widgets) {
-  widgets.push_back(widget);
-  if (!GTK_IS_CONTAINER(widget)) return;
-  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-  for (GList* child = children; child; child = child->next) CollectWidgets(GTK_WIDGET(child->data), widgets);
-  g_list_free(children);
-}
-
-// The part of the dialog that takes its location key bindings.
-GtkWidget* LocationTarget(GtkWidget* dialog) {
-  std::vector<GtkWidget*> widgets;
-  CollectWidgets(dialog, widgets);
-  for (GtkWidget* widget : widgets) {
-    if (g_signal_lookup("location-popup", G_OBJECT_TYPE(widget))) return widget;
-  }
-  return nullptr;
-}
-
-bool ShowsLocationField(GtkWidget* dialog) {
-  std::vector<GtkWidget*> widgets;
-  CollectWidgets(dialog, widgets);
-  return std::any_of(widgets.begin(), widgets.end(),
-                     [](GtkWidget* widget) { return GTK_IS_ENTRY(widget) && gtk_widget_get_visible(widget); });
-}
 
 // Whether the dialog showed hidden files once mapped (as 1 or 2), kept when
 // it selects a hidden file.
@@ -53,14 +29,29 @@ void SelectFile(GtkWidget* dialog, const char* path) {
   gtk_file_chooser_select_filename(GTK_FILE_CHOOSER(dialog), path);
 }
 
+// The location field takes a leading "~" for a home folder; "./" keeps a bare
+// name a file of the folder shown.
+gchar* AsLocationText(const char* name) { return g_strconcat(name[0] == '~' ? "./" : "", name, nullptr); }
+
+// Selecting a file puts its bare name into the location field, where a
+// leading "~" would name a home folder.
+void KeepSelectedNameLocal(GtkWidget* dialog) {
+  GtkEntry* field = LocationField(dialog);
+  if (!field) return;
+  const char* text = gtk_entry_get_text(field);
+  if (text[0] != '~' || strchr(text, '/')) return;
+  GCharPtr local(AsLocationText(text));
+  gtk_entry_set_text(field, local.get());
+}
+
 // The name to type and the folder it is offered in, kept on the dialog until
 // the dialog is gone.
 const char* const kOfferedName = "open-dialog-offered-name";
 const char* const kOfferedIn = "open-dialog-offered-in";
 // Set once the chooser has settled on that folder.
 const char* const kFolderSettled = "open-dialog-folder-settled";
-// Set once the name has been typed, and when that switched the dialog to its
-// location field.
+// Set once the name has been typed, and when that switched the dialog from its
+// path bar to its location field.
 const char* const kTyped = "open-dialog-typed";
 const char* const kRestorePathBar = "open-dialog-restore-path-bar";
 
@@ -71,9 +62,12 @@ void TypeOfferedName(GtkWidget* dialog) {
   if (!gtk_widget_get_mapped(dialog) || !g_object_get_data(G_OBJECT(dialog), kFolderSettled)) return;
   if (!g_object_get_data(G_OBJECT(dialog), kTyped)) {
     g_object_set_data(G_OBJECT(dialog), kTyped, GINT_TO_POINTER(TRUE));
-    if (!ShowsLocationField(dialog)) g_object_set_data(G_OBJECT(dialog), kRestorePathBar, GINT_TO_POINTER(TRUE));
+    GtkToggleButton* button = LocationButton(dialog);
+    if (button && !gtk_toggle_button_get_active(button)) {
+      g_object_set_data(G_OBJECT(dialog), kRestorePathBar, GINT_TO_POINTER(TRUE));
+    }
   }
-  if (GtkWidget* target = LocationTarget(dialog)) {
+  if (GtkWidget* target = LocationBindingTarget(dialog)) {
     g_signal_emit_by_name(target, "location-popup", g_object_get_data(G_OBJECT(dialog), kOfferedName));
   }
 }
@@ -93,7 +87,7 @@ void OnFolderChanged(GtkWidget* dialog) {
 void OfferName(GtkWidget* dialog, const char* name) {
   gchar* workingDirectory = g_get_current_dir();
   g_object_set_data_full(G_OBJECT(dialog), kOfferedIn, workingDirectory, g_free);
-  g_object_set_data_full(G_OBJECT(dialog), kOfferedName, g_strdup(name), g_free);
+  g_object_set_data_full(G_OBJECT(dialog), kOfferedName, AsLocationText(name), g_free);
   gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), workingDirectory);
   // Once a folder has loaded, the chooser selects its first file, whose name
   // replaces the typed one, unless a selection is still pending: selecting
@@ -113,13 +107,15 @@ void Preset(GtkWidget* dialog, const char* fileName) {
   if (slash) {
     GCharPtr folder(g_strndup(fileName, slash - fileName + 1));
     if (g_file_test(folder.get(), G_FILE_TEST_IS_DIR)) {
-      // Canonical names lose a trailing slash, which would select the folder
-      // in its parent instead of opening it.
-      GCharPtr absolute(g_canonicalize_filename(fileName, nullptr));
+      // The folder as the kernel finds it: ".." after a link leads to the
+      // parent of the link's target, not back beside the link.
+      const std::unique_ptr<char, decltype(&free)> resolved(realpath(folder.get(), nullptr), free);
+      if (!resolved) return;
       if (slash[1]) {
-        SelectFile(dialog, absolute.get());
+        GCharPtr path(g_build_filename(resolved.get(), slash + 1, nullptr));
+        SelectFile(dialog, path.get());
       } else {
-        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), absolute.get());
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), resolved.get());
       }
       return;
     }
@@ -138,10 +134,7 @@ void RestoreShowHidden(GtkWidget* dialog) {
 // name that is not UTF-8.
 void RestoreLocationMode(GtkWidget* dialog) {
   if (!g_object_get_data(G_OBJECT(dialog), kRestorePathBar)) return;
-  // The binding hides the field only once the field has the focus.
-  for (int press = 0; press < 2 && ShowsLocationField(dialog); ++press) {
-    g_signal_emit_by_name(LocationTarget(dialog), "location-toggle-popup");
-  }
+  if (GtkToggleButton* button = LocationButton(dialog)) gtk_toggle_button_set_active(button, FALSE);
 }
 
 }  // namespace
@@ -152,6 +145,7 @@ std::optional<std::string> RunOpenDialog(GtkWindow* parent, const std::string& f
                                   GTK_RESPONSE_CANCEL, GTK_STOCK_OPEN, GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   Preset(dialog, fileName.c_str());
+  g_signal_connect(dialog, "selection-changed", G_CALLBACK(KeepSelectedNameLocal), nullptr);
   std::optional<std::string> chosen;
   if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
     GCharPtr path(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));

@@ -388,11 +388,12 @@ TEST_F(Project1Test, ClosingTheWindowEndsWithStatusZeroAndLeavesPlayersRunning) 
   kill(records[0].pid, SIGTERM);
 }
 
-TEST_F(Project1Test, TheOpenDialogHasTheWholeIconToo) {
+TEST_F(Project1Test, TheOpenDialogBelongsToTheWindowAndHasTheWholeIconToo) {
   Start();
   ClickAt(8 + 303 - 11, 8 + 13);  // the browse button, at the entry's right end
   const std::string dialog = WaitForWindow(program->Pid(), "^Open File$");
   ASSERT_FALSE(dialog.empty());
+  EXPECT_EQ(TransientFor(dialog), window) << "a window manager keeps it above the window";
   EXPECT_THAT(IconSizes(dialog), testing::UnorderedElementsAre(256, 128, 64, 48, 32, 16));
 }
 
@@ -663,6 +664,23 @@ std::string ChooserSettingsBesidesGeometry(const std::string& home) {
   return kept;
 }
 
+// Clicks the row of a list in the window that has the focus whose text is
+// text, found by the row probe loaded into the program.
+void ClickRow(const std::string& report, const std::string& text) {
+  std::filesystem::remove(report);
+  Xdotool({"key", "F12"});
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(report); })) << "the probe reports";
+  std::istringstream rows(ReadFile(report));
+  std::string x, y, rowText;
+  while (rows >> x >> y && std::getline(rows >> std::ws, rowText)) {
+    if (rowText == text) {
+      Xdotool({"mousemove", x, y, "click", "1"});
+      return;
+    }
+  }
+  FAIL() << "no row \"" << text << "\" in:\n" << ReadFile(report);
+}
+
 TEST_F(Project1Test, BrowsingLeavesTheUsersFileChooserSettingsAsTheyWere) {
   InstallStandInPlayer(dir / "bin");
   const std::string home = dir / "home", folder = dir / "videos";
@@ -670,45 +688,66 @@ TEST_F(Project1Test, BrowsingLeavesTheUsersFileChooserSettingsAsTheyWere) {
   std::filesystem::create_directory(folder);
   WriteFile(folder + "/a.avi", "");
   WriteFile(folder + "/.hidden.avi", "");
+  WriteFile(folder + "/clip.avi~", "");  // a backup, which the dialog hides too
   const struct {
     std::string text;  // in the entry when browsing
-    std::string accepted;  // what Enter in the dialog picks
-  } starts[] = {
-      {"/no/such/folder/clip.avi", folder + "/clip.avi"},  // only the name is offered
-      {"/no/such/folder/.hidden.avi", folder + "/.hidden.avi"},  // one that is there, hidden
-      {"", folder + "/a.avi"},  // the working directory, its first file selected
-      {folder + "/a.avi", folder + "/a.avi"},
-      {folder + "/.hidden.avi", folder + "/.hidden.avi"},
+    std::string click;  // a row of the places or the file list, clicked first
+    std::string typed;  // then typed into the dialog
+    const char* key;
+    std::string played;  // what the entry then holds
+  } cases[] = {
+      // Only the name is offered.
+      {"/no/such/folder/clip.avi", "", "", "Escape", "/no/such/folder/clip.avi"},
+      {"/no/such/folder/clip.avi", "", "", "Return", folder + "/clip.avi"},
+      {"clip.avi", "Recently Used", "", "Escape", "clip.avi"},
+      {"clip.avi", "Search", "", "Escape", "clip.avi"},
+      {"clip.avi", "a.avi", "", "Escape", "clip.avi"},
+      {"clip.avi", "a.avi", "", "Return", folder + "/a.avi"},
+      {"clip.avi", "", "x", "Return", folder + "/clip.avix"},
+      // One that is there, hidden.
+      {"/no/such/folder/.hidden.avi", "", "", "Escape", "/no/such/folder/.hidden.avi"},
+      {"/no/such/folder/.hidden.avi", "", "", "Return", folder + "/.hidden.avi"},
+      // The working directory, its first file selected.
+      {"", "", "", "Escape", ""},
+      {"", "", "", "Return", folder + "/a.avi"},
+      {folder + "/a.avi", "", "", "Escape", folder + "/a.avi"},
+      {folder + "/a.avi", "", "", "Return", folder + "/a.avi"},
+      {folder + "/.hidden.avi", "", "", "Escape", folder + "/.hidden.avi"},
+      {folder + "/.hidden.avi", "", "", "Return", folder + "/.hidden.avi"},
+      {folder + "/clip.avi~", "", "", "Escape", folder + "/clip.avi~"},
   };
   for (const char* mode : {"path-bar", "filename-entry"}) {
     SCOPED_TRACE(mode);
     const std::string settings = std::string("[Filechooser Settings]\nLocationMode=") + mode +
                                  "\nShowHidden=false\nShowSizeColumn=true\nSortColumn=name\n"
                                  "SortOrder=ascending\nStartupMode=cwd\n";
-    WriteFile(home + "/.config/gtk-2.0/gtkfilechooser.ini", settings);
-    Start(PROJECT1, {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config"}, {.workingDirectory = folder});
-    for (const auto& start : starts) {
-      for (const char* key : {"Escape", "Return"}) {
-        SCOPED_TRACE("from \"" + start.text + "\", " + key);
-        std::filesystem::remove_all(dir / "record");
-        std::filesystem::create_directory(dir / "record");
-        Xdotool({"windowfocus", "--sync", window});
-        ClickAt(100, 21);
-        Keys({"ctrl+a", "BackSpace"});
-        if (!start.text.empty()) Xdotool({"type", "--delay", "10", "--", start.text});
-        Keys({"ctrl+o"});
-        const std::string dialog = WaitForWindow(program->Pid(), "^Open File$");
-        ASSERT_FALSE(dialog.empty());
-        ASSERT_TRUE(WaitUntilIdle(program->Pid())) << "the folder has loaded";
-        Xdotool({"windowfocus", "--sync", dialog});
-        Keys({key});
-        ASSERT_TRUE(WindowGone(program->Pid(), "^Open File$"));
-        EXPECT_EQ(ChooserSettingsBesidesGeometry(home), settings);
-        ClickPlay();
-        const auto records = Records(1);
-        ASSERT_EQ(records.size(), 1u);
-        EXPECT_EQ(records[0].args.back(), key == std::string("Return") ? start.accepted : start.text);
-      }
+    Start(PROJECT1,
+          {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", std::string("GTK_MODULES=") + ROW_PROBE,
+           "ROW_PROBE_OUT=" + (dir / "rows")},
+          {.workingDirectory = folder});
+    for (const auto& c : cases) {
+      SCOPED_TRACE("from \"" + c.text + "\", " + c.click + " \"" + c.typed + "\" " + c.key);
+      WriteFile(home + "/.config/gtk-2.0/gtkfilechooser.ini", settings);
+      std::filesystem::remove_all(dir / "record");
+      std::filesystem::create_directory(dir / "record");
+      Xdotool({"windowfocus", "--sync", window});
+      ClickAt(100, 21);
+      Keys({"ctrl+a", "BackSpace"});
+      if (!c.text.empty()) Xdotool({"type", "--delay", "10", "--", c.text});
+      Keys({"ctrl+o"});
+      const std::string dialog = WaitForWindow(program->Pid(), "^Open File$");
+      ASSERT_FALSE(dialog.empty());
+      ASSERT_TRUE(WaitUntilIdle(program->Pid())) << "the folder has loaded";
+      Xdotool({"windowfocus", "--sync", dialog});
+      if (!c.click.empty()) ClickRow(dir / "rows", c.click);
+      if (!c.typed.empty()) Xdotool({"type", "--delay", "10", "--", c.typed});
+      Keys({c.key});
+      ASSERT_TRUE(WindowGone(program->Pid(), "^Open File$"));
+      EXPECT_EQ(ChooserSettingsBesidesGeometry(home), settings);
+      ClickPlay();
+      const auto records = Records(1);
+      ASSERT_EQ(records.size(), 1u);
+      EXPECT_EQ(records[0].args.back(), c.played);
     }
   }
 }

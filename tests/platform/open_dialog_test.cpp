@@ -66,6 +66,12 @@ TEST_F(OpenDialogTest, OpensWhereTheNamePoints) {
   WriteFile(dir / "videos/clip.avi", "");
   // The toolkit selects the first file of a folder it opens on its own.
   std::filesystem::create_directory(dir / "empty");
+  // The kernel takes ".." after a link to another folder from the link's
+  // target: a/clip.avi, not the clip.avi beside the link.
+  std::filesystem::create_directories(dir / "a/b");
+  std::filesystem::create_directory_symlink("a/b", dir / "link");
+  WriteFile(dir / "a/clip.avi", "");
+  WriteFile(dir / "clip.avi", "");
   const struct {
     std::string name;
     std::string folder;
@@ -74,6 +80,8 @@ TEST_F(OpenDialogTest, OpensWhereTheNamePoints) {
       {dir / "videos/clip.avi", dir / "videos", dir / "videos/clip.avi"},
       {dir / "videos", dir.Path(), dir / "videos"},
       {dir / "empty/", dir / "empty", ""},  // a folder: its name part is empty
+      {dir / "link/../clip.avi", dir / "a", dir / "a/clip.avi"},
+      {dir / "link/../", dir / "a", dir / "a/b"},  // its first entry, as the toolkit selects
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -94,6 +102,25 @@ TEST_F(OpenDialogTest, OffersOnlyTheNameWhenItsFolderIsMissing) {
   // Opened on a folder: the recently-used list it opens on for no name never
   // shows that field, whatever the setting.
   EXPECT_EQ(Cancelled(dir / "").typed, std::vector<std::string>{});
+}
+
+// A bare name is a file of the working directory, whatever it begins with:
+// the location field would take a leading "~" for a home folder.
+TEST_F(OpenDialogTest, OffersABareNameAsAFileOfTheWorkingDirectory) {
+  const auto workingDirectory = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());
+  const struct {
+    std::string name;
+    bool there;  // selected as well as typed
+  } cases[] = {{"clip.avi", true}, {"~draft.avi", true}, {"~root", true}, {"~", true}, {"~new.avi", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.there) WriteFile(dir / c.name, "");
+    const auto opened = Cancelled(c.name);
+    EXPECT_EQ(opened.folder, dir.Path());
+    EXPECT_EQ(opened.selected, dir / c.name) << "what Open returns";
+  }
+  std::filesystem::current_path(workingDirectory);
 }
 
 }  // namespace

@@ -279,6 +279,23 @@ std::vector<int> IconSizes(const std::string& window) {
   return sizes;
 }
 
+int ShownPopups() {
+  Display* display = XOpenDisplay(nullptr);
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+  int shown = 0;
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    // Input-only ones, such as the toolkit's invisible helper windows, show nothing.
+    shown += XGetWindowAttributes(display, children[i], &attributes) && attributes.override_redirect &&
+             attributes.c_class == InputOutput && attributes.map_state == IsViewable;
+  }
+  if (children) XFree(children);
+  XCloseDisplay(display);
+  return shown;
+}
+
 int LitPixels(const std::string& window) {
   Display* display = XOpenDisplay(nullptr);
   const ::Window id = std::stoul(window);
@@ -456,12 +473,12 @@ std::string DrivenProgramTest::DropOnWindow(const std::vector<std::string>& uris
   return said.substr(0, said.find('\n'));
 }
 
-std::string DrivenProgramTest::PressAsScreenReader(const std::vector<std::string>& buttons) {
+std::string DrivenProgramTest::AsScreenReader(const std::vector<std::string>& commands) {
   const std::string said = dir / "screen-reader.out";
   std::vector<std::string> arguments{"Quorvane", std::to_string(program->Pid())};
-  arguments.insert(arguments.end(), buttons.begin(), buttons.end());
+  arguments.insert(arguments.end(), commands.begin(), commands.end());
   Program reader(SCREEN_READER, said, {}, {.arguments = arguments});
-  // It gives up on a button after 10 s.
-  if (!reader.Exited(std::chrono::seconds(10 * (1 + buttons.size()) + 5))) ADD_FAILURE() << "the screen reader ends";
+  // It gives up on an accessible after 10 s.
+  if (!reader.Exited(std::chrono::seconds(10 * (1 + commands.size()) + 5))) ADD_FAILURE() << "the screen reader ends";
   return ReadFile(said);
 }

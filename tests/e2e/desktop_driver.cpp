@@ -285,12 +285,15 @@ int ShownPopups() {
   unsigned int count = 0;
   XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
   int shown = 0;
+  // A window may go between the listing and the look at it.
+  const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   for (unsigned int i = 0; i < count; ++i) {
     XWindowAttributes attributes;
     // Input-only ones, such as the toolkit's invisible helper windows, show nothing.
     shown += XGetWindowAttributes(display, children[i], &attributes) && attributes.override_redirect &&
              attributes.c_class == InputOutput && attributes.map_state == IsViewable;
   }
+  XSetErrorHandler(previous);
   if (children) XFree(children);
   XCloseDisplay(display);
   return shown;

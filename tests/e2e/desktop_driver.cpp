@@ -299,6 +299,27 @@ int ShownPopups() {
   return shown;
 }
 
+std::string TopWindow() {
+  Display* display = XOpenDisplay(nullptr);
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+  std::string top;
+  const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  // Listed from the bottom up.
+  for (unsigned int i = count; i-- > 0 && top.empty();) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, children[i], &attributes) && !attributes.override_redirect &&
+        attributes.map_state == IsViewable) {
+      top = std::to_string(children[i]);
+    }
+  }
+  XSetErrorHandler(previous);
+  if (children) XFree(children);
+  XCloseDisplay(display);
+  return top;
+}
+
 int LitPixels(const std::string& window) {
   Display* display = XOpenDisplay(nullptr);
   const ::Window id = std::stoul(window);

@@ -163,6 +163,10 @@ std::vector<int> IconSizes(const std::string& window);
 // program's.
 int ShownPopups();
 
+// The window on top of the others a window manager would manage; with none
+// running, the last one mapped or raised.
+std::string TopWindow();
+
 // Pixels of the window that are not black.
 int LitPixels(const std::string& window);
 

@@ -303,10 +303,11 @@ TEST_F(Project1WithAScreenReaderTest, WhileADialogIsUpTheWindowsButtonsDoNothing
   }
 }
 
-// Past the grab too, a screen reader reaches the selector and the entry.
-// While a dialog is up neither changes, and the selector's list does not
-// show over the dialog; once the dialog is gone, the same calls work.
-TEST_F(Project1WithAScreenReaderTest, WhileADialogIsUpTheSelectorAndTheEntryDoNotChange) {
+// Past the grab too, a screen reader reaches the selector, the entry and the
+// focus. While a dialog is up none of them changes, and nothing of the
+// window's shows over the dialog; once the dialog is gone, the same calls
+// work.
+TEST_F(Project1WithAScreenReaderTest, WhileADialogIsUpTheSelectorTheEntryAndTheFocusDoNotChange) {
   const struct {
     std::string title, close;  // the dialog's, and the button that closes it
     std::function<void()> open;
@@ -320,6 +321,7 @@ TEST_F(Project1WithAScreenReaderTest, WhileADialogIsUpTheSelectorAndTheEntryDoNo
     bool listShows;                     // once they are done, with no dialog
     std::vector<std::string> then;      // done next
     std::string mode, file;             // what Play runs with once they have worked
+    bool refused = false;               // by the toolkit's bridge, under the dialog
   } ways[] = {
       {{"act:Output mode"}, true, {"act:Color (caca)"}, "caca", "clip.avi"},
       {{"act:Color (caca)"}, false, {}, "caca", "clip.avi"},  // the item, its list not shown
@@ -329,6 +331,8 @@ TEST_F(Project1WithAScreenReaderTest, WhileADialogIsUpTheSelectorAndTheEntryDoNo
       {{"delete-text:" + entry + ":0:4"}, false, {}, "aa", ".avi"},
       {{"cut-text:" + entry + ":0:4"}, false, {}, "aa", ".avi"},
       {{"copy-text:" + entry + ":0:4", "paste-text:" + entry + ":0"}, false, {}, "aa", "clipclip.avi"},
+      // It would raise the window over the dialog; only focusable controls take it.
+      {{"focus:Play"}, false, {}, "aa", "clip.avi", true},
   };
   const auto did = [](const std::vector<std::string>& commands) {
     std::string said;
@@ -351,12 +355,16 @@ TEST_F(Project1WithAScreenReaderTest, WhileADialogIsUpTheSelectorAndTheEntryDoNo
       ClickAt(100, 21);
       Xdotool({"type", "--delay", "10", "--", "clip.avi"});
       d.open();
-      ASSERT_FALSE(WaitForWindow(program->Pid(), "^" + d.title + "$").empty());
+      const std::string dialog = WaitForWindow(program->Pid(), "^" + d.title + "$");
+      ASSERT_FALSE(dialog.empty());
+      ASSERT_EQ(TopWindow(), dialog);
 
-      EXPECT_EQ(AsScreenReader(way.commands), did(way.commands));
+      EXPECT_EQ(AsScreenReader(way.commands),
+                way.refused ? "cannot do " + way.commands.front() + "\n" : did(way.commands));
       EXPECT_FALSE(popupShows()) << "nothing covers the dialog";
       EXPECT_EQ(AsScreenReader(way.then), did(way.then));
       EXPECT_FALSE(popupShows());
+      EXPECT_EQ(TopWindow(), dialog);
       EXPECT_EQ(AsScreenReader({d.close}), "pressed " + d.close + "\n");
       ASSERT_TRUE(WindowGone(program->Pid(), "^" + d.title + "$"));
       InstallStandInPlayer(dir / "bin");

@@ -4,6 +4,7 @@
 //   NAME                         presses the showing push button NAME (its first action)
 //   act:NAME                     does the first action of NAME, showing or not
 //                                (a combo box's "press", a menu item's "click")
+//   focus:NAME                   gives NAME the focus (component)
 //   select:NAME:INDEX            selects the child INDEX of NAME (selection)
 //   set-text:NAME:TEXT           and the other editable-text calls on NAME:
 //   insert-text:NAME:POSITION:TEXT, delete-text:NAME:START:END,
@@ -128,6 +129,11 @@ const Verb kVerbs[] = {
      [](AtspiAccessible* app, const std::string& name, const Arguments&) {
        return With<AtspiAction>(app, name, atspi_accessible_get_action_iface,
                                 [](AtspiAction* action) { return atspi_action_do_action(action, 0, nullptr); });
+     }},
+    {"focus", 0,
+     [](AtspiAccessible* app, const std::string& name, const Arguments&) {
+       return With<AtspiComponent>(app, name, atspi_accessible_get_component_iface,
+                                   [](AtspiComponent* component) { return atspi_component_grab_focus(component, nullptr); });
      }},
     {"select", 1,
      [](AtspiAccessible* app, const std::string& name, const Arguments& a) {

@@ -108,13 +108,15 @@ bool With(AtspiAccessible* application, const std::string& name, Interface* (*ge
 
 using Arguments = std::vector<std::string>;
 
+using Run = std::function<bool(AtspiAccessible* application, const std::string& name, const Arguments&)>;
+
 // A command other than a button's press: its verb, how many arguments follow
 // the accessible's name (the last one takes the rest, colons and all), and
 // what it does.
 struct Verb {
   const char* name;
   size_t arguments;
-  std::function<bool(AtspiAccessible* application, const std::string& name, const Arguments&)> run;
+  Run run;
 };
 
 bool Edit(AtspiAccessible* application, const std::string& name,
@@ -123,6 +125,13 @@ bool Edit(AtspiAccessible* application, const std::string& name,
 }
 
 int Number(const std::string& text) { return std::atoi(text.c_str()); }
+
+// An editable-text call on the range of characters the two arguments give.
+Run OnRange(gboolean (*call)(AtspiEditableText*, gint, gint, GError**)) {
+  return [call](AtspiAccessible* app, const std::string& name, const Arguments& a) {
+    return Edit(app, name, [&](AtspiEditableText* e) { return call(e, Number(a[0]), Number(a[1]), nullptr); });
+  };
+}
 
 const Verb kVerbs[] = {
     {"act", 0,
@@ -153,24 +162,9 @@ const Verb kVerbs[] = {
          return atspi_editable_text_insert_text(e, Number(a[0]), a[1].c_str(), a[1].size(), nullptr);
        });
      }},
-    {"delete-text", 2,
-     [](AtspiAccessible* app, const std::string& name, const Arguments& a) {
-       return Edit(app, name, [&](AtspiEditableText* e) {
-         return atspi_editable_text_delete_text(e, Number(a[0]), Number(a[1]), nullptr);
-       });
-     }},
-    {"cut-text", 2,
-     [](AtspiAccessible* app, const std::string& name, const Arguments& a) {
-       return Edit(app, name, [&](AtspiEditableText* e) {
-         return atspi_editable_text_cut_text(e, Number(a[0]), Number(a[1]), nullptr);
-       });
-     }},
-    {"copy-text", 2,
-     [](AtspiAccessible* app, const std::string& name, const Arguments& a) {
-       return Edit(app, name, [&](AtspiEditableText* e) {
-         return atspi_editable_text_copy_text(e, Number(a[0]), Number(a[1]), nullptr);
-       });
-     }},
+    {"delete-text", 2, OnRange(atspi_editable_text_delete_text)},
+    {"cut-text", 2, OnRange(atspi_editable_text_cut_text)},
+    {"copy-text", 2, OnRange(atspi_editable_text_copy_text)},
     {"paste-text", 1,
      [](AtspiAccessible* app, const std::string& name, const Arguments& a) {
        return Edit(app, name,

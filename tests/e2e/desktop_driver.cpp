@@ -320,21 +320,24 @@ std::string TopWindow() {
   return top;
 }
 
-int LitPixels(const std::string& window) {
+std::vector<unsigned long> PixelsOf(const std::string& window) {
   Display* display = XOpenDisplay(nullptr);
   const ::Window id = std::stoul(window);
   XWindowAttributes attributes;
   XGetWindowAttributes(display, id, &attributes);
   XImage* image = XGetImage(display, id, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-  int lit = 0;
+  std::vector<unsigned long> pixels;
   for (int y = 0; image && y < image->height; ++y) {
-    for (int x = 0; x < image->width; ++x) {
-      if ((XGetPixel(image, x, y) & 0xffffff) != 0) ++lit;
-    }
+    for (int x = 0; x < image->width; ++x) pixels.push_back(XGetPixel(image, x, y) & 0xffffff);
   }
   if (image) XDestroyImage(image);
   XCloseDisplay(display);
-  return lit;
+  return pixels;
+}
+
+int LitPixels(const std::string& window) {
+  const auto pixels = PixelsOf(window);
+  return std::count_if(pixels.begin(), pixels.end(), [](unsigned long pixel) { return pixel != 0; });
 }
 
 namespace {

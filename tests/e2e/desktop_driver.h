@@ -167,6 +167,9 @@ int ShownPopups();
 // running, the last one mapped or raised.
 std::string TopWindow();
 
+// The window's pixels as the screen shows them, row by row.
+std::vector<unsigned long> PixelsOf(const std::string& window);
+
 // Pixels of the window that are not black.
 int LitPixels(const std::string& window);
 

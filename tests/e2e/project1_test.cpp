@@ -358,6 +358,12 @@ TEST_F(Project1WithAScreenReaderTest, WhileADialogIsUpTheSelectorTheEntryAndTheF
       const std::string dialog = WaitForWindow(program->Pid(), "^" + d.title + "$");
       ASSERT_FALSE(dialog.empty());
       ASSERT_EQ(TopWindow(), dialog);
+      // Moved off the window, which then shows whole, and given the focus, so
+      // that no cursor blinks in the window.
+      Xdotool({"windowmove", "--sync", dialog, "700", "0"});
+      Xdotool({"windowfocus", "--sync", dialog});
+      ASSERT_TRUE(WaitUntilIdle(program->Pid(), 500ms)) << "the window is drawn";
+      const auto shown = PixelsOf(window);
 
       EXPECT_EQ(AsScreenReader(way.commands),
                 way.refused ? "cannot do " + way.commands.front() + "\n" : did(way.commands));
@@ -365,6 +371,8 @@ TEST_F(Project1WithAScreenReaderTest, WhileADialogIsUpTheSelectorTheEntryAndTheF
       EXPECT_EQ(AsScreenReader(way.then), did(way.then));
       EXPECT_FALSE(popupShows());
       EXPECT_EQ(TopWindow(), dialog);
+      ASSERT_TRUE(WaitUntilIdle(program->Pid(), 500ms));
+      EXPECT_TRUE(PixelsOf(window) == shown) << "the window looks as it did";
       EXPECT_EQ(AsScreenReader({d.close}), "pressed " + d.close + "\n");
       ASSERT_TRUE(WindowGone(program->Pid(), "^" + d.title + "$"));
       InstallStandInPlayer(dir / "bin");

@@ -4,11 +4,14 @@ namespace {
 
 GtkWidget* CurrentGrab(GtkWidget* widget) {
   GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
-  return gtk_window_group_get_current_grab(gtk_window_get_group(GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr));
+  GtkWindowGroup* group = gtk_window_get_group(GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr);
+  return gtk_window_group_get_current_grab(group);
 }
 
 const char* const kFocusWithheld = "grab-shadow-focus-withheld";
 
+// A button without the focus flag leaves no room for a focus line around its
+// label; centred, the label is drawn where it was.
 void WithholdFocus(GtkWidget* widget, gpointer withhold) {
   if (withhold && gtk_widget_get_can_focus(widget)) {
     gtk_widget_set_can_focus(widget, FALSE);

@@ -141,8 +141,9 @@ const Verb kVerbs[] = {
      }},
     {"focus", 0,
      [](AtspiAccessible* app, const std::string& name, const Arguments&) {
-       return With<AtspiComponent>(app, name, atspi_accessible_get_component_iface,
-                                   [](AtspiComponent* component) { return atspi_component_grab_focus(component, nullptr); });
+       return With<AtspiComponent>(app, name, atspi_accessible_get_component_iface, [](AtspiComponent* component) {
+         return atspi_component_grab_focus(component, nullptr);
+       });
      }},
     {"select", 1,
      [](AtspiAccessible* app, const std::string& name, const Arguments& a) {

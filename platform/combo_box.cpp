@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "control_contents.h"
+#include "grab_shadow.h"
 #include "tab_order.h"
 
 namespace {
@@ -114,8 +115,30 @@ void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
   }
 }
 
+// A modal dialog's grab stops only the pointer and the keys; a screen reader's
+// press, click and selection get past it, and so does the "popup" action signal.
+void StayClosedUnderGrab(GtkComboBox* box) {
+  if (IsShadowedByGrab(GTK_WIDGET(box))) g_signal_stop_emission_by_name(box, "popup");
+}
+
+// GTK tells of a new item only once it is taken: under a grab it is put back
+// before anyone else hears of it.
+void KeepItemUnderGrab(GtkComboBox* box, TComboBox* self) {
+  if (!IsShadowedByGrab(GTK_WIDGET(box))) {
+    self->takenIndex = gtk_combo_box_get_active(box);
+    return;
+  }
+  g_signal_stop_emission_by_name(box, "changed");
+  if (gtk_combo_box_get_active(box) != self->takenIndex) gtk_combo_box_set_active(box, self->takenIndex);
+}
+
 void InstanceInit(GTypeInstance* instance, gpointer) {
-  reinterpret_cast<TComboBox*>(instance)->pendingItemIndex = kNoPendingIndex;
+  auto* self = reinterpret_cast<TComboBox*>(instance);
+  self->pendingItemIndex = kNoPendingIndex;
+  self->takenIndex = -1;
+  // First, so that no other handler runs for a refused change.
+  g_signal_connect(self, "popup", G_CALLBACK(StayClosedUnderGrab), nullptr);
+  g_signal_connect(self, "changed", G_CALLBACK(KeepItemUnderGrab), self);
 }
 
 void ClassInit(gpointer klass, gpointer) {

@@ -4,12 +4,15 @@
 
 // A read-only drop-down list of texts, "TComboBox" in layout descriptions.
 // Its "item-index" and "text" may be given before the <items> they refer to;
-// they take effect once the description is read.
+// they take effect once the description is read. While another window's grab
+// shadows it (a modal dialog is up), its list does not open and its item does
+// not change, however that is asked for.
 struct TComboBox {
   GtkComboBoxText parent;
   int tabOrder;
   int itemHeight;
   int pendingItemIndex;
+  int takenIndex;
 
   static GType Type();
 

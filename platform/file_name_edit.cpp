@@ -65,6 +65,19 @@ void KeepOverlongInsertion(GtkEditable* editable, const gchar* text, gint length
   self->overlongShown = g_strdup(shown.c_str());
 }
 
+// A modal dialog's grab stops only the pointer and the keys; a screen reader's
+// edits and the entry's action signals get past it. Every change of the text
+// inserts or deletes, so under a grab those stop, all but the control's own.
+bool RefusesEdits(TFileNameEdit* self) { return !self->settingText && IsShadowedByGrab(GTK_WIDGET(self)); }
+
+void RefuseInsertionUnderGrab(GtkEditable* editable, gchar*, gint, gint*, TFileNameEdit* self) {
+  if (RefusesEdits(self)) g_signal_stop_emission_by_name(editable, "insert-text");
+}
+
+void RefuseDeletionUnderGrab(GtkEditable* editable, gint, gint, TFileNameEdit* self) {
+  if (RefusesEdits(self)) g_signal_stop_emission_by_name(editable, "delete-text");
+}
+
 void OnTextChanged(GtkEditable* editable, TFileNameEdit* self) {
   if (self->settingText) return;
   const char* text = gtk_entry_get_text(GTK_ENTRY(editable));
@@ -199,6 +212,8 @@ void InstanceInit(GTypeInstance* instance, gpointer) {
   gtk_widget_show(GTK_WIDGET(self->button));
   gtk_box_pack_start(GTK_BOX(self), GTK_WIDGET(self->entry), TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(self), GTK_WIDGET(self->button), FALSE, FALSE, 0);
+  g_signal_connect(self->entry, "insert-text", G_CALLBACK(RefuseInsertionUnderGrab), self);
+  g_signal_connect(self->entry, "delete-text", G_CALLBACK(RefuseDeletionUnderGrab), self);
   g_signal_connect(self->entry, "insert-text", G_CALLBACK(KeepOverlongInsertion), self);
   g_signal_connect(self->entry, "changed", G_CALLBACK(OnTextChanged), self);
   g_signal_connect_after(self->entry, "expose-event", G_CALLBACK(DrawHint), self);

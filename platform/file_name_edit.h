@@ -13,10 +13,10 @@
 // lacks the focus, the "text-hint" is drawn in it, in italics and the theme's
 // grey for insensitive text, moved toward the text colour where that grey
 // would not read (see ReadableColour). The action signal "browse" does what
-// the browse button does, for a key to be bound to it, and nothing
-// while another window's grab shadows the control (a modal dialog is up); a
-// layout description reaches the entry and the button as the internal
-// children "entry" and "button".
+// the browse button does, for a key to be bound to it. While another window's
+// grab shadows the control (a modal dialog is up), browsing does nothing and
+// the text changes only through SetFileName. A layout description reaches the
+// entry and the button as the internal children "entry" and "button".
 struct TFileNameEdit {
   GtkHBox parent;
   GtkEntry* entry;

@@ -123,6 +123,7 @@ TForm::TForm(std::string_view className, std::map<std::string, TEventHandler> ha
   window_ = FindWindow(builder_.get());
   if (!window_) throw EFormError("Layout description " + name + " holds no window");
   ScaleForm(window_);
+  WithholdFocusWhileShadowed(window_);
   // The builder keeps the window alive after it is destroyed; forget it then.
   g_signal_connect_swapped(window_, "destroy", G_CALLBACK(+[](TForm* form) { form->window_ = nullptr; }), this);
   BindHandlers(name);

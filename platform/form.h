@@ -31,7 +31,8 @@ class EFormError : public Exception {
 // handlers; the form class lists them under those names: a TNotifyEvent for a
 // signal with no arguments, a TDropFilesEvent for "drop-files". A handler is
 // not called while another window's grab shadows its control, as a modal
-// dialog's does. A form owns its window and, through it, every control.
+// dialog's does, and no control takes the focus then. A form owns its window
+// and, through it, every control.
 class TForm {
  public:
   TForm(const TForm&) = delete;

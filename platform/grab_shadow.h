@@ -7,3 +7,8 @@
 // takes no action either, however the action reaches it (a screen reader's
 // press goes past the grab).
 bool IsShadowedByGrab(GtkWidget* widget);
+
+// While another window's grab shadows window (a modal dialog is up), none of
+// its widgets can take the focus, which a screen reader could otherwise move
+// there, raising the window over the dialog.
+void WithholdFocusWhileShadowed(GtkWindow* window);

@@ -279,21 +279,65 @@ std::vector<int> IconSizes(const std::string& window) {
   return sizes;
 }
 
-int LitPixels(const std::string& window) {
+int ShownPopups() {
+  Display* display = XOpenDisplay(nullptr);
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+  int shown = 0;
+  // A window may go between the listing and the look at it.
+  const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    // Input-only ones, such as the toolkit's invisible helper windows, show nothing.
+    shown += XGetWindowAttributes(display, children[i], &attributes) && attributes.override_redirect &&
+             attributes.c_class == InputOutput && attributes.map_state == IsViewable;
+  }
+  XSetErrorHandler(previous);
+  if (children) XFree(children);
+  XCloseDisplay(display);
+  return shown;
+}
+
+std::string TopWindow() {
+  Display* display = XOpenDisplay(nullptr);
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+  std::string top;
+  const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  // Listed from the bottom up.
+  for (unsigned int i = count; i-- > 0 && top.empty();) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, children[i], &attributes) && !attributes.override_redirect &&
+        attributes.map_state == IsViewable) {
+      top = std::to_string(children[i]);
+    }
+  }
+  XSetErrorHandler(previous);
+  if (children) XFree(children);
+  XCloseDisplay(display);
+  return top;
+}
+
+std::vector<unsigned long> PixelsOf(const std::string& window) {
   Display* display = XOpenDisplay(nullptr);
   const ::Window id = std::stoul(window);
   XWindowAttributes attributes;
   XGetWindowAttributes(display, id, &attributes);
   XImage* image = XGetImage(display, id, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-  int lit = 0;
+  std::vector<unsigned long> pixels;
   for (int y = 0; image && y < image->height; ++y) {
-    for (int x = 0; x < image->width; ++x) {
-      if ((XGetPixel(image, x, y) & 0xffffff) != 0) ++lit;
-    }
+    for (int x = 0; x < image->width; ++x) pixels.push_back(XGetPixel(image, x, y) & 0xffffff);
   }
   if (image) XDestroyImage(image);
   XCloseDisplay(display);
-  return lit;
+  return pixels;
+}
+
+int LitPixels(const std::string& window) {
+  const auto pixels = PixelsOf(window);
+  return std::count_if(pixels.begin(), pixels.end(), [](unsigned long pixel) { return pixel != 0; });
 }
 
 namespace {
@@ -456,12 +500,12 @@ std::string DrivenProgramTest::DropOnWindow(const std::vector<std::string>& uris
   return said.substr(0, said.find('\n'));
 }
 
-std::string DrivenProgramTest::PressAsScreenReader(const std::vector<std::string>& buttons) {
+std::string DrivenProgramTest::AsScreenReader(const std::vector<std::string>& commands) {
   const std::string said = dir / "screen-reader.out";
   std::vector<std::string> arguments{"Quorvane", std::to_string(program->Pid())};
-  arguments.insert(arguments.end(), buttons.begin(), buttons.end());
+  arguments.insert(arguments.end(), commands.begin(), commands.end());
   Program reader(SCREEN_READER, said, {}, {.arguments = arguments});
-  // It gives up on a button after 10 s.
-  if (!reader.Exited(std::chrono::seconds(10 * (1 + buttons.size()) + 5))) ADD_FAILURE() << "the screen reader ends";
+  // It gives up on an accessible after 10 s.
+  if (!reader.Exited(std::chrono::seconds(10 * (1 + commands.size()) + 5))) ADD_FAILURE() << "the screen reader ends";
   return ReadFile(said);
 }

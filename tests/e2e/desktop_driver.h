@@ -158,6 +158,18 @@ void RequestClose(const std::string& window);
 // The sizes of the pictures in a window's icon property.
 std::vector<int> IconSizes(const std::string& window);
 
+// Windows shown on the screen past the window manager, as menus and the
+// lists of selectors are. On a server of the test's own, all are the
+// program's.
+int ShownPopups();
+
+// The window on top of the others a window manager would manage; with none
+// running, the last one mapped or raised.
+std::string TopWindow();
+
+// The window's pixels as the screen shows them, row by row.
+std::vector<unsigned long> PixelsOf(const std::string& window);
+
 // Pixels of the window that are not black.
 int LitPixels(const std::string& window);
 
@@ -199,10 +211,11 @@ class DrivenProgramTest : public testing::Test {
   // Drags the given URIs from a stand-in file manager and drops them at x, y
   // of the window. Returns what the file manager saw: "taken" or "refused".
   std::string DropOnWindow(const std::vector<std::string>& uris, int x, int y);
-  // Presses the running program's push buttons of these names in turn,
-  // through the accessibility bus as a screen reader does, and returns what
-  // was done: "pressed NAME" a line, or why not.
-  std::string PressAsScreenReader(const std::vector<std::string>& buttons);
+  // Carries out the commands in turn through the accessibility bus, as a
+  // screen reader does, and returns what was done: "pressed NAME" or "did
+  // COMMAND" a line, or why not. A command is a push button's name, to press
+  // it, or one of tests/helpers/screen_reader.cpp's.
+  std::string AsScreenReader(const std::vector<std::string>& commands);
 
   std::vector<PlayerRecord> Records(size_t atLeast);
   std::string Output();

@@ -286,7 +286,7 @@ TEST_F(Project1WithAScreenReaderTest, WhileADialogIsUpTheWindowsButtonsDoNothing
 
     std::string pressed;
     for (const auto& name : c.presses) pressed += "pressed " + name + "\n";
-    EXPECT_EQ(PressAsScreenReader(c.presses), pressed);
+    EXPECT_EQ(AsScreenReader(c.presses), pressed);
     EXPECT_TRUE(WindowGone(program->Pid(), "^(project1|Open File)$")) << "no dialog is left";
     ASSERT_TRUE(program->Running());
     std::istringstream log(Output());
@@ -296,10 +296,95 @@ TEST_F(Project1WithAScreenReaderTest, WhileADialogIsUpTheWindowsButtonsDoNothing
 
     // Without the dialog, the same presses work.
     InstallStandInPlayer(dir / "bin");
-    EXPECT_EQ(PressAsScreenReader({"Play"}), "pressed Play\n");
+    EXPECT_EQ(AsScreenReader({"Play"}), "pressed Play\n");
     EXPECT_EQ(Records(1).size(), 1u);
-    EXPECT_EQ(PressAsScreenReader({"Browse"}), "pressed Browse\n");
+    EXPECT_EQ(AsScreenReader({"Browse"}), "pressed Browse\n");
     EXPECT_FALSE(WaitForWindow(program->Pid(), "^Open File$").empty());
+  }
+}
+
+// Past the grab too, a screen reader reaches the selector, the entry and the
+// focus. While a dialog is up none of them changes, and nothing of the
+// window's shows over the dialog; once the dialog is gone, the same calls
+// work.
+TEST_F(Project1WithAScreenReaderTest, WhileADialogIsUpTheSelectorTheEntryAndTheFocusDoNotChange) {
+  const struct {
+    std::string title, close;  // the dialog's, and the button that closes it
+    std::function<void()> open;
+  } dialogs[] = {
+      {"project1", "OK", [&] { ClickPlay(); }},
+      {"Open File", "Cancel", [&] { ClickAt(8 + 303 - 11, 8 + 13); }},
+  };
+  const std::string entry = "File to be played";
+  const struct {
+    std::vector<std::string> commands;
+    bool listShows;                     // once they are done, with no dialog
+    std::vector<std::string> then;      // done next
+    std::string mode, file;             // what Play runs with once they have worked
+    bool refused = false;               // by the toolkit's bridge, under the dialog
+  } ways[] = {
+      {{"act:Output mode"}, true, {"act:Color (caca)"}, "caca", "clip.avi"},
+      {{"act:Color (caca)"}, false, {}, "caca", "clip.avi"},  // the item, its list not shown
+      {{"select:Output mode:1"}, false, {}, "caca", "clip.avi"},
+      {{"set-text:" + entry + ":other.avi"}, false, {}, "aa", "other.avi"},
+      {{"insert-text:" + entry + ":0:new "}, false, {}, "aa", "new clip.avi"},
+      {{"delete-text:" + entry + ":0:4"}, false, {}, "aa", ".avi"},
+      {{"cut-text:" + entry + ":0:4"}, false, {}, "aa", ".avi"},
+      {{"copy-text:" + entry + ":0:4", "paste-text:" + entry + ":0"}, false, {}, "aa", "clipclip.avi"},
+      // It would raise the window over the dialog; only focusable controls take it.
+      {{"focus:Play"}, false, {}, "aa", "clip.avi", true},
+  };
+  const auto did = [](const std::vector<std::string>& commands) {
+    std::string said;
+    for (const auto& command : commands) said += "did " + command + "\n";
+    return said;
+  };
+  const auto played = [&] {
+    std::filesystem::remove_all(dir / "record");
+    std::filesystem::create_directory(dir / "record");
+    ClickPlay();
+    const auto records = Records(1);
+    return records.size() == 1 ? records[0].args : std::vector<std::string>{};
+  };
+  const auto popupShows = [] { return WaitUntil([] { return ShownPopups() > 0; }, 1s); };
+  for (const auto& d : dialogs) {
+    for (const auto& way : ways) {
+      SCOPED_TRACE(d.title + " / " + way.commands.back());
+      std::filesystem::remove(dir / "bin/mplayer");
+      Start(PROJECT1, {"GTK_MODULES=gail:atk-bridge"});
+      ClickAt(100, 21);
+      Xdotool({"type", "--delay", "10", "--", "clip.avi"});
+      d.open();
+      const std::string dialog = WaitForWindow(program->Pid(), "^" + d.title + "$");
+      ASSERT_FALSE(dialog.empty());
+      ASSERT_EQ(TopWindow(), dialog);
+      // Moved off the window, which then shows whole, and given the focus, so
+      // that no cursor blinks in the window.
+      Xdotool({"windowmove", "--sync", dialog, "700", "0"});
+      Xdotool({"windowfocus", "--sync", dialog});
+      ASSERT_TRUE(WaitUntilIdle(program->Pid(), 500ms)) << "the window is drawn";
+      const auto shown = PixelsOf(window);
+
+      EXPECT_EQ(AsScreenReader(way.commands),
+                way.refused ? "cannot do " + way.commands.front() + "\n" : did(way.commands));
+      EXPECT_FALSE(popupShows()) << "nothing covers the dialog";
+      EXPECT_EQ(AsScreenReader(way.then), did(way.then));
+      EXPECT_FALSE(popupShows());
+      EXPECT_EQ(TopWindow(), dialog);
+      ASSERT_TRUE(WaitUntilIdle(program->Pid(), 500ms));
+      EXPECT_TRUE(PixelsOf(window) == shown) << "the window looks as it did";
+      EXPECT_EQ(AsScreenReader({d.close}), "pressed " + d.close + "\n");
+      ASSERT_TRUE(WindowGone(program->Pid(), "^" + d.title + "$"));
+      InstallStandInPlayer(dir / "bin");
+      EXPECT_EQ(played(), (std::vector<std::string>{"mplayer", "-vo", "aa", "clip.avi"})) << "as it was";
+
+      // With no dialog up, the same calls work.
+      EXPECT_EQ(AsScreenReader(way.commands), did(way.commands));
+      EXPECT_EQ(popupShows(), way.listShows);
+      EXPECT_EQ(AsScreenReader(way.then), did(way.then));
+      EXPECT_TRUE(WaitUntil([] { return ShownPopups() == 0; }));
+      EXPECT_EQ(played(), (std::vector<std::string>{"mplayer", "-vo", way.mode, way.file}));
+    }
   }
 }
 

@@ -6,12 +6,16 @@
 #include <gdk/gdkkeysyms.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "application.h"
 #include "gui_support.h"
 #include "test_support.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 struct Box {
   int x, y, width, height;
@@ -412,6 +416,61 @@ TEST_F(MainWindowTest, CtrlODoesWhatTheBrowseButtonDoesWhereverTheFocusIs) {
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(form.FileNameEdit1->FileName(), picked);
     EXPECT_EQ(gtk_window_get_focus(form.Window()), focused) << "the focus stays where it was";
+  }
+}
+
+// The controls' action signals, which key bindings and any code may emit, go
+// past a modal window's grab as a screen reader does.
+TEST_F(MainWindowTest, UnderAModalWindowsGrabTheControlsActionSignalsChangeNothing) {
+  GtkWidget* entry = GTK_WIDGET(Entry());
+  GtkWidget* combo = GTK_WIDGET(form.ComboBox1);
+  const auto end = [&] { gtk_editable_set_position(GTK_EDITABLE(entry), -1); };
+  const struct {
+    const char* signal;
+    std::function<void()> emit;
+  } signals[] = {
+      {"popup", [&] { g_signal_emit_by_name(combo, "popup"); }},
+      {"move-active", [&] { g_signal_emit_by_name(combo, "move-active", GTK_SCROLL_STEP_DOWN); }},
+      {"insert-at-cursor", [&] { g_signal_emit_by_name(entry, "insert-at-cursor", "x"); }},
+      {"delete-from-cursor", [&] { end(); g_signal_emit_by_name(entry, "delete-from-cursor", GTK_DELETE_CHARS, -1); }},
+      {"backspace", [&] { end(); g_signal_emit_by_name(entry, "backspace"); }},
+      {"cut-clipboard",
+       [&] {
+         gtk_editable_select_region(GTK_EDITABLE(entry), 0, 4);
+         g_signal_emit_by_name(entry, "cut-clipboard");
+       }},
+      {"paste-clipboard",
+       [&] {
+         gtk_clipboard_set_text(gtk_widget_get_clipboard(entry, GDK_SELECTION_CLIPBOARD), "pasted", -1);
+         g_signal_emit_by_name(entry, "paste-clipboard");
+       }},
+  };
+  const auto popupShown = [&] {
+    gboolean shown = FALSE;
+    g_object_get(combo, "popup-shown", &shown, nullptr);
+    return shown;
+  };
+  std::unique_ptr<GtkWidget, decltype(&gtk_widget_destroy)> modal(gtk_window_new(GTK_WINDOW_TOPLEVEL),
+                                                                  gtk_widget_destroy);
+  gtk_widget_show(modal.get());
+  for (const auto& s : signals) {
+    SCOPED_TRACE(s.signal);
+    form.FileNameEdit1->SetFileName("clip.avi");
+    gtk_combo_box_set_active(GTK_COMBO_BOX(combo), 0);
+    gtk_grab_add(modal.get());
+    s.emit();
+    RunEventsFor(200ms);
+    EXPECT_FALSE(popupShown());
+    EXPECT_EQ(form.ComboBox1->ItemIndex(), 0);
+    EXPECT_STREQ(gtk_entry_get_text(Entry()), "clip.avi");
+    EXPECT_EQ(form.FileNameEdit1->FileName(), "clip.avi");
+    gtk_grab_remove(modal.get());
+
+    // Without the grab, the same signal changes something.
+    s.emit();
+    RunEventsFor(200ms);
+    EXPECT_TRUE(popupShown() || form.ComboBox1->ItemIndex() != 0 || form.FileNameEdit1->FileName() != "clip.avi");
+    gtk_combo_box_popdown(GTK_COMBO_BOX(combo));
   }
 }
 

@@ -29,8 +29,6 @@ void Contents(GtkWidget* control, std::vector<ShownContent>& into) {
   if (child && GTK_IS_LABEL(child)) into.push_back(LabelText(GTK_LABEL(child)));
 }
 
-void ShowsContentsInit(gpointer iface, gpointer) { static_cast<ShowsContentsIface*>(iface)->contents = Contents; }
-
 void ClassInit(gpointer klass, gpointer) {
   GObjectClass* object = G_OBJECT_CLASS(klass);
   object->set_property = SetProperty;
@@ -45,8 +43,7 @@ GType TButton::Type() {
   if (!type) {
     type = g_type_register_static_simple(GTK_TYPE_BUTTON, "TButton", sizeof(TButtonClass), ClassInit,
                                          sizeof(TButton), nullptr, GTypeFlags(0));
-    const GInterfaceInfo shows = {ShowsContentsInit, nullptr, nullptr};
-    g_type_add_interface_static(type, ShowsContentsType(), &shows);
+    AddShowsContents(type, Contents);
   }
   return type;
 }

@@ -182,8 +182,6 @@ void Contents(GtkWidget* control, std::vector<ShownContent>& into) {
   g_list_free(cells);
 }
 
-void ShowsContentsInit(gpointer iface, gpointer) { static_cast<ShowsContentsIface*>(iface)->contents = Contents; }
-
 void BuildableInit(gpointer iface, gpointer) {
   parentBuildable = static_cast<GtkBuildableIface*>(g_type_interface_peek_parent(iface));
   static_cast<GtkBuildableIface*>(iface)->parser_finished = ParserFinished;
@@ -203,8 +201,7 @@ GType TComboBox::Type() {
     type = g_type_register_static(GTK_TYPE_COMBO_BOX_TEXT, "TComboBox", &info, GTypeFlags(0));
     const GInterfaceInfo buildable = {BuildableInit, nullptr, nullptr};
     g_type_add_interface_static(type, GTK_TYPE_BUILDABLE, &buildable);
-    const GInterfaceInfo shows = {ShowsContentsInit, nullptr, nullptr};
-    g_type_add_interface_static(type, ShowsContentsType(), &shows);
+    AddShowsContents(type, Contents);
   }
   return type;
 }

@@ -9,6 +9,15 @@ GType ShowsContentsType() {
   return type;
 }
 
+void AddShowsContents(GType type, ContentsFunction contents) {
+  const GInterfaceInfo info = {
+      [](gpointer iface, gpointer data) {
+        static_cast<ShowsContentsIface*>(iface)->contents = reinterpret_cast<ContentsFunction>(data);
+      },
+      nullptr, reinterpret_cast<gpointer>(contents)};
+  g_type_add_interface_static(type, ShowsContentsType(), &info);
+}
+
 std::vector<ShownContent> ContentsOf(GtkWidget* control) {
   std::vector<ShownContent> contents;
   if (!G_TYPE_CHECK_INSTANCE_TYPE(control, ShowsContentsType())) return contents;

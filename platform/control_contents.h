@@ -22,13 +22,18 @@ struct ShownContent {
   bool centredWhenShort = false;
 };
 
+using ContentsFunction = void (*)(GtkWidget* control, std::vector<ShownContent>& into);
+
 // A control implements this interface to tell the layout what it shows.
 struct ShowsContentsIface {
   GTypeInterface parent;
-  void (*contents)(GtkWidget* control, std::vector<ShownContent>& into);
+  ContentsFunction contents;
 };
 
 GType ShowsContentsType();
+
+// Gives a control type the interface, telling what it shows by contents.
+void AddShowsContents(GType type, ContentsFunction contents);
 
 // Everything control shows; nothing for a widget without the interface.
 std::vector<ShownContent> ContentsOf(GtkWidget* control);

@@ -29,8 +29,16 @@ GObjectClass* parentClass = nullptr;
 GtkBuildableIface* parentBuildable = nullptr;
 guint browseSignal = 0;
 
-// GtkEntry leaves this much room left of its text unless its style says otherwise.
-constexpr int kDefaultInnerBorder = 2;
+// The room GtkEntry leaves around its text inside its frame: its own inner
+// border, else its style's, else 2 pixels.
+GtkBorder InnerBorder(GtkEntry* entry) {
+  if (const GtkBorder* own = gtk_entry_get_inner_border(entry)) return *own;
+  GtkBorder* themed = nullptr;
+  gtk_widget_style_get(GTK_WIDGET(entry), "inner-border", &themed, nullptr);
+  const GtkBorder border = themed ? *themed : GtkBorder{2, 2, 2, 2};
+  if (themed) gtk_border_free(themed);
+  return border;
+}
 
 void ShowFileName(TFileNameEdit* self) {
   const char* name = self->fileName ? self->fileName : "";
@@ -90,6 +98,16 @@ void OnTextChanged(GtkEditable* editable, TFileNameEdit* self) {
   }
 }
 
+// The hint as the entry shows it, in italics; the caller owns it.
+PangoLayout* HintLayout(GtkWidget* entry, const char* hint) {
+  PangoLayout* layout = gtk_widget_create_pango_layout(entry, hint);
+  PangoAttrList* attributes = pango_attr_list_new();
+  pango_attr_list_insert(attributes, pango_attr_style_new(PANGO_STYLE_ITALIC));
+  pango_layout_set_attributes(layout, attributes);
+  pango_attr_list_unref(attributes);
+  return layout;
+}
+
 // GTK 2 has no placeholder text, so the hint is drawn over the empty entry.
 gboolean DrawHint(GtkWidget* entry, GdkEventExpose* event, TFileNameEdit* self) {
   GdkWindow* textWindow = gtk_entry_get_text_window(GTK_ENTRY(entry));
@@ -97,15 +115,11 @@ gboolean DrawHint(GtkWidget* entry, GdkEventExpose* event, TFileNameEdit* self) 
       gtk_widget_has_focus(entry) || gtk_entry_get_text_length(GTK_ENTRY(entry)) > 0) {
     return FALSE;
   }
-  PangoLayout* layout = gtk_widget_create_pango_layout(entry, self->textHint);
-  PangoAttrList* attributes = HintAttributes();
-  pango_layout_set_attributes(layout, attributes);
-  pango_attr_list_unref(attributes);
+  PangoLayout* layout = HintLayout(entry, self->textHint);
 
   int height = 0, textHeight = 0;
   gdk_drawable_get_size(textWindow, nullptr, &height);
   pango_layout_get_pixel_size(layout, nullptr, &textHeight);
-  const GtkBorder* inner = gtk_entry_get_inner_border(GTK_ENTRY(entry));
 
   // Grey as the theme greys text, unless that is too faint on the entry's
   // background, which themes paint in its base colour (Adwaita's picture for it too).
@@ -114,7 +128,7 @@ gboolean DrawHint(GtkWidget* entry, GdkEventExpose* event, TFileNameEdit* self) 
   const GdkColor colour = ReadableColour(style->text[GTK_STATE_INSENSITIVE], style->text[state], style->base[state]);
   cairo_t* cr = gdk_cairo_create(textWindow);
   gdk_cairo_set_source_color(cr, &colour);
-  cairo_move_to(cr, inner ? inner->left : kDefaultInnerBorder, (height - textHeight) / 2);
+  cairo_move_to(cr, InnerBorder(GTK_ENTRY(entry)).left, (height - textHeight) / 2);
   pango_cairo_show_layout(cr, layout);
   cairo_destroy(cr);
   g_object_unref(layout);
@@ -272,19 +286,11 @@ ShownContent HintContent(TFileNameEdit* self) {
   GtkWidget* entry = GTK_WIDGET(self->entry);
   ShownContent hint;
   hint.room = entry;
-  hint.text.reset(gtk_widget_create_pango_layout(entry, self->textHint));
-  PangoAttrList* attributes = HintAttributes();
-  pango_layout_set_attributes(hint.text.get(), attributes);
-  pango_attr_list_unref(attributes);
-  // The entry's own inner border, else the theme's.
-  GtkBorder* themed = nullptr;
-  gtk_widget_style_get(entry, "inner-border", &themed, nullptr);
-  const GtkBorder* own = gtk_entry_get_inner_border(self->entry);
-  const GtkBorder* inner = own ? own : themed;
+  hint.text.reset(HintLayout(entry, self->textHint));
+  const GtkBorder inner = InnerBorder(self->entry);
   hint.xalign = 0;
-  hint.xpad = entry->style->xthickness + (inner ? inner->left : kDefaultInnerBorder);
-  hint.ypad = entry->style->ythickness + (inner ? inner->top : kDefaultInnerBorder);
-  if (themed) gtk_border_free(themed);
+  hint.xpad = entry->style->xthickness + inner.left;
+  hint.ypad = entry->style->ythickness + inner.top;
   return hint;
 }
 
@@ -300,20 +306,12 @@ void Contents(GtkWidget* control, std::vector<ShownContent>& into) {
   if (self->textHint && *self->textHint) into.push_back(HintContent(self));
 }
 
-void ShowsContentsInit(gpointer iface, gpointer) { static_cast<ShowsContentsIface*>(iface)->contents = Contents; }
-
 void BuildableInit(gpointer iface, gpointer) {
   parentBuildable = static_cast<GtkBuildableIface*>(g_type_interface_peek_parent(iface));
   static_cast<GtkBuildableIface*>(iface)->get_internal_child = GetInternalChild;
 }
 
 }  // namespace
-
-PangoAttrList* HintAttributes() {
-  PangoAttrList* attributes = pango_attr_list_new();
-  pango_attr_list_insert(attributes, pango_attr_style_new(PANGO_STYLE_ITALIC));
-  return attributes;
-}
 
 std::string TFileNameEdit::FileName() const { return fileName ? fileName : ""; }
 
@@ -331,8 +329,7 @@ GType TFileNameEdit::Type() {
     type = g_type_register_static(GTK_TYPE_HBOX, "TFileNameEdit", &info, GTypeFlags(0));
     const GInterfaceInfo buildable = {BuildableInit, nullptr, nullptr};
     g_type_add_interface_static(type, GTK_TYPE_BUILDABLE, &buildable);
-    const GInterfaceInfo shows = {ShowsContentsInit, nullptr, nullptr};
-    g_type_add_interface_static(type, ShowsContentsType(), &shows);
+    AddShowsContents(type, Contents);
   }
   return type;
 }

@@ -38,6 +38,3 @@ struct TFileNameEdit {
 struct TFileNameEditClass {
   GtkHBoxClass parent;
 };
-
-// The attributes the text hint is drawn with; the caller owns them.
-PangoAttrList* HintAttributes();

@@ -320,12 +320,9 @@ std::string TopWindow() {
   return top;
 }
 
-std::vector<unsigned long> PixelsOf(const std::string& window) {
+std::vector<unsigned long> PixelsOf(const std::string& window, const WindowFrame& area) {
   Display* display = XOpenDisplay(nullptr);
-  const ::Window id = std::stoul(window);
-  XWindowAttributes attributes;
-  XGetWindowAttributes(display, id, &attributes);
-  XImage* image = XGetImage(display, id, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  XImage* image = XGetImage(display, std::stoul(window), area.x, area.y, area.width, area.height, AllPlanes, ZPixmap);
   std::vector<unsigned long> pixels;
   for (int y = 0; image && y < image->height; ++y) {
     for (int x = 0; x < image->width; ++x) pixels.push_back(XGetPixel(image, x, y) & 0xffffff);
@@ -335,6 +332,14 @@ std::vector<unsigned long> PixelsOf(const std::string& window) {
   return pixels;
 }
 
+std::vector<unsigned long> PixelsOf(const std::string& window) {
+  Display* display = XOpenDisplay(nullptr);
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display, std::stoul(window), &attributes);
+  XCloseDisplay(display);
+  return PixelsOf(window, {0, 0, attributes.width, attributes.height});
+}
+
 int LitPixels(const std::string& window) {
   const auto pixels = PixelsOf(window);
   return std::count_if(pixels.begin(), pixels.end(), [](unsigned long pixel) { return pixel != 0; });
@@ -342,38 +347,26 @@ int LitPixels(const std::string& window) {
 
 namespace {
 
-// A channel of a pixel, given the visual's mask for it, widened to 16 bits.
-guint16 Channel(unsigned long pixel, unsigned long mask) {
-  const int shift = __builtin_ctzl(mask);
-  const unsigned long value = (pixel & mask) >> shift, top = mask >> shift;
-  return static_cast<guint16>(value * 65535 / top);
+GdkColor ColourOf(unsigned long pixel) {
+  const auto channel = [&](int shift) { return static_cast<guint16>((pixel >> shift & 0xff) * 257); };
+  return {0, channel(16), channel(8), channel(0)};
 }
 
 }  // namespace
 
 DrawnText MeasureDrawnText(const std::string& window, const WindowFrame& area) {
-  Display* display = XOpenDisplay(nullptr);
-  XImage* image = XGetImage(display, std::stoul(window), area.x, area.y, area.width, area.height, AllPlanes, ZPixmap);
   std::map<unsigned long, int> counts;
-  for (int y = 0; image && y < image->height; ++y) {
-    for (int x = 0; x < image->width; ++x) ++counts[XGetPixel(image, x, y)];
-  }
-  const auto colour = [&](unsigned long pixel) {
-    return GdkColor{0, Channel(pixel, image->red_mask), Channel(pixel, image->green_mask),
-                    Channel(pixel, image->blue_mask)};
-  };
+  for (unsigned long pixel : PixelsOf(window, area)) ++counts[pixel];
   DrawnText drawn;
   if (!counts.empty()) {
     const auto most = std::max_element(counts.begin(), counts.end(),
                                        [](const auto& a, const auto& b) { return a.second < b.second; });
-    drawn.background = drawn.text = colour(most->first);
+    drawn.background = drawn.text = ColourOf(most->first);
     for (const auto& [pixel, count] : counts) {
-      const double contrast = ContrastRatio(colour(pixel), drawn.background);
-      if (contrast > drawn.contrast) drawn = {drawn.background, colour(pixel), contrast};
+      const double contrast = ContrastRatio(ColourOf(pixel), drawn.background);
+      if (contrast > drawn.contrast) drawn = {drawn.background, ColourOf(pixel), contrast};
     }
   }
-  if (image) XDestroyImage(image);
-  XCloseDisplay(display);
   return drawn;
 }
 

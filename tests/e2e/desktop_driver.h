@@ -167,8 +167,10 @@ int ShownPopups();
 // running, the last one mapped or raised.
 std::string TopWindow();
 
-// The window's pixels as the screen shows them, row by row.
+// The window's pixels as the screen shows them (0xrrggbb), row by row: all
+// of them, or those of an area (x and y from the window's corner).
 std::vector<unsigned long> PixelsOf(const std::string& window);
+std::vector<unsigned long> PixelsOf(const std::string& window, const WindowFrame& area);
 
 // Pixels of the window that are not black.
 int LitPixels(const std::string& window);

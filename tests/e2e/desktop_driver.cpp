@@ -466,6 +466,14 @@ std::vector<PlayerRecord> DrivenProgramTest::Records(size_t atLeast) {
   return records;
 }
 
+std::vector<std::string> DrivenProgramTest::PlayOnce() {
+  std::filesystem::remove_all(dir / "record");
+  std::filesystem::create_directory(dir / "record");
+  ClickPlay();
+  const auto records = Records(1);
+  return records.size() == 1 ? records[0].args : std::vector<std::string>{};
+}
+
 std::string DrivenProgramTest::Output() { return ReadFile(dir / "stdout"); }
 
 std::string DrivenProgramTest::DropOnWindow(const std::vector<std::string>& uris, int x, int y) {

@@ -220,6 +220,9 @@ class DrivenProgramTest : public testing::Test {
   std::string AsScreenReader(const std::vector<std::string>& commands);
 
   std::vector<PlayerRecord> Records(size_t atLeast);
+  // Forgets the players started so far, presses Play and returns the
+  // arguments of the one player that press starts; none unless just one.
+  std::vector<std::string> PlayOnce();
   std::string Output();
 
   TempDir dir;

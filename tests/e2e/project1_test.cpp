@@ -228,18 +228,11 @@ TEST_F(Project1Test, ADropWhileADialogIsUpIsRefusedAndChangesNothing) {
   }
 
   InstallStandInPlayer(dir / "bin");
-  const auto played = [&] {
-    std::filesystem::remove_all(dir / "record");
-    std::filesystem::create_directory(dir / "record");
-    ClickPlay();
-    const auto records = Records(1);
-    return records.size() == 1 ? records[0].args.back() : "(" + std::to_string(records.size()) + " players)";
-  };
-  EXPECT_EQ(played(), file) << "the entry is as it was";
+  EXPECT_EQ(PlayOnce(), (std::vector<std::string>{"mplayer", "-vo", "caca", file})) << "the window is as it was";
 
   // Once the dialogs are gone, the window takes drops again.
   EXPECT_EQ(DropOnWindow({"file://" + (dir / "dropped.avi")}, 100, 21), "taken");
-  EXPECT_EQ(played(), dir / "dropped.avi");
+  EXPECT_EQ(PlayOnce(), (std::vector<std::string>{"mplayer", "-vo", "caca", dir / "dropped.avi"}));
 }
 
 // The program with its accessibility bridge loaded, on an X server and a
@@ -339,13 +332,6 @@ TEST_F(Project1WithAScreenReaderTest, WhileADialogIsUpTheSelectorTheEntryAndTheF
     for (const auto& command : commands) said += "did " + command + "\n";
     return said;
   };
-  const auto played = [&] {
-    std::filesystem::remove_all(dir / "record");
-    std::filesystem::create_directory(dir / "record");
-    ClickPlay();
-    const auto records = Records(1);
-    return records.size() == 1 ? records[0].args : std::vector<std::string>{};
-  };
   const auto popupShows = [] { return WaitUntil([] { return ShownPopups() > 0; }, 1s); };
   for (const auto& d : dialogs) {
     for (const auto& way : ways) {
@@ -376,14 +362,14 @@ TEST_F(Project1WithAScreenReaderTest, WhileADialogIsUpTheSelectorTheEntryAndTheF
       EXPECT_EQ(AsScreenReader({d.close}), "pressed " + d.close + "\n");
       ASSERT_TRUE(WindowGone(program->Pid(), "^" + d.title + "$"));
       InstallStandInPlayer(dir / "bin");
-      EXPECT_EQ(played(), (std::vector<std::string>{"mplayer", "-vo", "aa", "clip.avi"})) << "as it was";
+      EXPECT_EQ(PlayOnce(), (std::vector<std::string>{"mplayer", "-vo", "aa", "clip.avi"})) << "as it was";
 
       // With no dialog up, the same calls work.
       EXPECT_EQ(AsScreenReader(way.commands), did(way.commands));
       EXPECT_EQ(popupShows(), way.listShows);
       EXPECT_EQ(AsScreenReader(way.then), did(way.then));
       EXPECT_TRUE(WaitUntil([] { return ShownPopups() == 0; }));
-      EXPECT_EQ(played(), (std::vector<std::string>{"mplayer", "-vo", way.mode, way.file}));
+      EXPECT_EQ(PlayOnce(), (std::vector<std::string>{"mplayer", "-vo", way.mode, way.file}));
     }
   }
 }

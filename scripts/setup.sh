@@ -12,7 +12,7 @@ packages=(build-essential cmake pkg-config libgtk2.0-dev libglib2.0-dev-bin libg
 test_packages=(libgtest-dev libgmock-dev libx11-dev xvfb xauth xdotool x11-utils x11-xserver-utils
   xsettingsd ffmpeg tmux desktop-file-utils appstream
   dbus at-spi2-core libatk-adaptor libatspi2.0-dev
-  gnome-themes-extra gnome-accessibility-themes gtk2-engines fonts-cantarell fonts-urw-base35)
+  gnome-themes-extra gnome-accessibility-themes gtk2-engines fonts-cantarell fonts-urw-base35 fonts-noto-core)
 case "${1:-}" in
   --test) packages+=("${test_packages[@]}") ;;
   --package) packages+=("${test_packages[@]}" dpkg-dev debhelper fakeroot lintian git man-db) ;;

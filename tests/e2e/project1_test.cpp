@@ -735,9 +735,9 @@ std::string ChooserSettingsBesidesGeometry(const std::string& home) {
   return kept;
 }
 
-// Clicks the row of a list in the window that has the focus whose text is
-// text, found by the row probe loaded into the program.
-void ClickRow(const std::string& report, const std::string& text) {
+// Moves the pointer onto the row of a list in the window that has the focus
+// whose text is text, found by the row probe loaded into the program.
+void PointAtRow(const std::string& report, const std::string& text) {
   std::filesystem::remove(report);
   Xdotool({"key", "F12"});
   ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(report); })) << "the probe reports";
@@ -745,11 +745,16 @@ void ClickRow(const std::string& report, const std::string& text) {
   std::string x, y, rowText;
   while (rows >> x >> y && std::getline(rows >> std::ws, rowText)) {
     if (rowText == text) {
-      Xdotool({"mousemove", x, y, "click", "1"});
+      Xdotool({"mousemove", x, y});
       return;
     }
   }
   FAIL() << "no row \"" << text << "\" in:\n" << ReadFile(report);
+}
+
+void ClickRow(const std::string& report, const std::string& text) {
+  ASSERT_NO_FATAL_FAILURE(PointAtRow(report, text));
+  Xdotool({"click", "1"});
 }
 
 TEST_F(Project1Test, BrowsingLeavesTheUsersFileChooserSettingsAsTheyWere) {
@@ -820,6 +825,51 @@ TEST_F(Project1Test, BrowsingLeavesTheUsersFileChooserSettingsAsTheyWere) {
       ASSERT_EQ(records.size(), 1u);
       EXPECT_EQ(records[0].args.back(), c.played);
     }
+  }
+}
+
+// A theme may have the selector open its items as a list in a window of its
+// own, which holds a grab while it is open, rather than as a menu.
+TEST_F(Project1Test, WhereTheSelectorOpensAsAListTheMousePicksTheModeAsTheKeysDo) {
+  InstallStandInPlayer(dir / "bin");
+  WriteFile(dir / "gtkrc", "style \"list\" { GtkComboBox::appears-as-list = 1 }\nclass \"GtkComboBox\" style \"list\"\n");
+  const std::string rows = dir / "rows";
+  const auto listShows = [] { return WaitUntil([] { return ShownPopups() > 0; }); };
+  const struct {
+    const char* way;
+    std::function<void()> pick;
+  } ways[] = {
+      {"click, click",
+       [&] {
+         ClickAt(8 + 104, 39 + 13);
+         ASSERT_TRUE(listShows());
+         ClickRow(rows, "Color (caca)");
+       }},
+      {"press, drag, release",
+       [&] {
+         Xdotool({"mousemove", "--window", window, "112", "52", "mousedown", "1"});
+         ASSERT_TRUE(listShows());
+         PointAtRow(rows, "Color (caca)");
+         Xdotool({"mouseup", "1"});
+       }},
+      {"keys",
+       [&] {
+         ClickAt(100, 21);
+         Keys({"Tab", "alt+Down"});
+         ASSERT_TRUE(listShows());
+         Keys({"Down", "Return"});
+       }},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    Start(PROJECT1, {"GTK2_RC_FILES=" + (dir / "gtkrc"), std::string("GTK_MODULES=") + ROW_PROBE,
+                     "ROW_PROBE_OUT=" + rows});
+    Xdotool({"windowfocus", "--sync", window});
+    w.pick();
+    EXPECT_TRUE(WaitUntil([] { return ShownPopups() == 0; })) << "the list closes";
+    const auto played = PlayOnce();
+    ASSERT_EQ(played.size(), 4u);
+    EXPECT_EQ(played[2], "caca");
   }
 }
 

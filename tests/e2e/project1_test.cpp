@@ -95,39 +95,48 @@ TEST_F(Project1Test, ThePlayerIgnoresOnlyWhatTheProgramWasStartedIgnoringButSigc
   }
 }
 
+// A player that sets up the terminal gets SIGTTOU, one that reads it SIGTTIN;
+// the terminal sends either to the whole job, the program included.
 TEST_F(Project1Test, StartedInTheBackgroundOnlyThePlayerWaitsForTheTerminal) {
   InstallStandInPlayer(dir / "bin");
-  TmuxSession terminal("bash --norc --noprofile");
-  terminal.SendKeys({"env PATH=" + ShellQuoted(path) + " STAND_IN_RECORD=" + ShellQuoted(dir / "record") +
-                         " STAND_IN_TERMINAL=1 STAND_IN_SECONDS=60 " + ShellQuoted(PROJECT1) + " &",
-                     "Enter"});
-  window = WaitForWindow(kAnyProcess, "^Quorvane$");
-  ASSERT_FALSE(window.empty());
-  const pid_t started = std::atoi(Xdotool({"getwindowpid", window}).c_str());
-  const auto stopped = [](pid_t pid) { return ProcessState(pid) == 'T'; };
+  for (const char* use : {"set", "read"}) {
+    SCOPED_TRACE(use);
+    std::filesystem::remove_all(dir / "record");
+    std::filesystem::create_directory(dir / "record");
+    TmuxSession terminal("bash --norc --noprofile");
+    terminal.SendKeys({"env PATH=" + ShellQuoted(path) + " STAND_IN_RECORD=" + ShellQuoted(dir / "record") +
+                           " STAND_IN_TERMINAL=" + use + " STAND_IN_SECONDS=60 " + ShellQuoted(PROJECT1) + " &",
+                       "Enter"});
+    window = WaitForWindow(kAnyProcess, "^Quorvane$");
+    ASSERT_FALSE(window.empty());
+    const pid_t started = std::atoi(Xdotool({"getwindowpid", window}).c_str());
+    const auto stopped = [](pid_t pid) { return ProcessState(pid) == 'T'; };
 
-  ClickPlay();
-  auto records = Records(1);
-  ASSERT_EQ(records.size(), 1u);
-  EXPECT_TRUE(WaitUntil([&] { return stopped(records[0].pid); })) << "the player waits for the terminal";
-  EXPECT_FALSE(stopped(started)) << "the program goes on";
+    ClickPlay();
+    auto records = Records(1);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_TRUE(WaitUntil([&] { return stopped(records[0].pid); })) << "the player waits for the terminal";
+    EXPECT_FALSE(stopped(started)) << "the program goes on";
 
-  ClickPlay();
-  records = Records(2);
-  ASSERT_EQ(records.size(), 2u) << "the window still answers";
-  EXPECT_TRUE(WaitUntil([&] { return stopped(records[0].pid) && stopped(records[1].pid); }));
+    ClickPlay();
+    records = Records(2);
+    ASSERT_EQ(records.size(), 2u) << "the window still answers";
+    EXPECT_TRUE(WaitUntil([&] { return stopped(records[0].pid) && stopped(records[1].pid); }));
 
-  // Bash resumes only a job it has seen stop, which the program no longer
-  // does: in the foreground, the user stops the job and resumes it.
-  terminal.SendKeys({"fg", "Enter"});
-  ASSERT_TRUE(WaitUntil([&] { return InTheForeground(started); }));
-  EXPECT_FALSE(stopped(started));
-  terminal.SendKeys({"C-z"});
-  ASSERT_TRUE(WaitUntil([&] { return stopped(started); })) << terminal.Screen();
-  terminal.SendKeys({"fg", "Enter"});
-  EXPECT_TRUE(WaitUntil([&] { return !stopped(started) && !stopped(records[0].pid) && !stopped(records[1].pid); }))
-      << "all go on:\n" << terminal.Screen();
-  for (const auto& record : records) kill(record.pid, SIGKILL);
+    // Bash resumes only a job it has seen stop, which the program no longer
+    // does: in the foreground, the user stops the job and resumes it.
+    terminal.SendKeys({"fg", "Enter"});
+    ASSERT_TRUE(WaitUntil([&] { return InTheForeground(started); }));
+    EXPECT_FALSE(stopped(started));
+    terminal.SendKeys({"C-z"});
+    ASSERT_TRUE(WaitUntil([&] { return stopped(started); })) << terminal.Screen();
+    terminal.SendKeys({"fg", "Enter"});
+    EXPECT_TRUE(WaitUntil([&] { return !stopped(started) && !stopped(records[0].pid) && !stopped(records[1].pid); }))
+        << "all go on:\n" << terminal.Screen();
+    for (const auto& record : records) kill(record.pid, SIGKILL);
+    kill(started, SIGKILL);
+    ASSERT_TRUE(WindowGone(kAnyProcess, "^Quorvane$"));
+  }
 }
 
 TEST_F(Project1Test, PressingPlayAsFastAsInputAllowsStartsOnePlayerPerPress) {

@@ -838,12 +838,14 @@ TEST_F(Project1Test, BrowsingLeavesTheUsersFileChooserSettingsAsTheyWere) {
 }
 
 // A theme may have the selector open its items as a list in a window of its
-// own, which holds a grab while it is open, rather than as a menu.
-TEST_F(Project1Test, WhereTheSelectorOpensAsAListTheMousePicksTheModeAsTheKeysDo) {
+// own rather than as a menu; either holds a grab while it is open.
+TEST_F(Project1Test, WhereverTheSelectorOpensItsItemsTheMousePicksTheModeAsTheKeysDo) {
   InstallStandInPlayer(dir / "bin");
-  WriteFile(dir / "gtkrc", "style \"list\" { GtkComboBox::appears-as-list = 1 }\nclass \"GtkComboBox\" style \"list\"\n");
+  WriteFile(dir / "list-gtkrc",
+            "style \"list\" { GtkComboBox::appears-as-list = 1 }\nclass \"GtkComboBox\" style \"list\"\n");
+  WriteFile(dir / "menu-gtkrc", "");
   const std::string rows = dir / "rows";
-  const auto listShows = [] { return WaitUntil([] { return ShownPopups() > 0; }); };
+  const auto opens = [] { return WaitUntil([] { return ShownPopups() > 0; }); };
   const struct {
     const char* way;
     std::function<void()> pick;
@@ -851,13 +853,13 @@ TEST_F(Project1Test, WhereTheSelectorOpensAsAListTheMousePicksTheModeAsTheKeysDo
       {"click, click",
        [&] {
          ClickAt(8 + 104, 39 + 13);
-         ASSERT_TRUE(listShows());
+         ASSERT_TRUE(opens());
          ClickRow(rows, "Color (caca)");
        }},
       {"press, drag, release",
        [&] {
          Xdotool({"mousemove", "--window", window, "112", "52", "mousedown", "1"});
-         ASSERT_TRUE(listShows());
+         ASSERT_TRUE(opens());
          PointAtRow(rows, "Color (caca)");
          Xdotool({"mouseup", "1"});
        }},
@@ -865,20 +867,22 @@ TEST_F(Project1Test, WhereTheSelectorOpensAsAListTheMousePicksTheModeAsTheKeysDo
        [&] {
          ClickAt(100, 21);
          Keys({"Tab", "alt+Down"});
-         ASSERT_TRUE(listShows());
+         ASSERT_TRUE(opens());
          Keys({"Down", "Return"});
        }},
   };
-  for (const auto& w : ways) {
-    SCOPED_TRACE(w.way);
-    Start(PROJECT1, {"GTK2_RC_FILES=" + (dir / "gtkrc"), std::string("GTK_MODULES=") + ROW_PROBE,
-                     "ROW_PROBE_OUT=" + rows});
-    Xdotool({"windowfocus", "--sync", window});
-    w.pick();
-    EXPECT_TRUE(WaitUntil([] { return ShownPopups() == 0; })) << "the list closes";
-    const auto played = PlayOnce();
-    ASSERT_EQ(played.size(), 4u);
-    EXPECT_EQ(played[2], "caca");
+  for (const char* shown : {"list", "menu"}) {
+    for (const auto& w : ways) {
+      SCOPED_TRACE(std::string(shown) + ": " + w.way);
+      Start(PROJECT1, {"GTK2_RC_FILES=" + (dir / (std::string(shown) + "-gtkrc")),
+                       std::string("GTK_MODULES=") + ROW_PROBE, "ROW_PROBE_OUT=" + rows});
+      Xdotool({"windowfocus", "--sync", window});
+      w.pick();
+      EXPECT_TRUE(WaitUntil([] { return ShownPopups() == 0; })) << "the items close";
+      const auto played = PlayOnce();
+      ASSERT_EQ(played.size(), 4u);
+      EXPECT_EQ(played[2], "caca");
+    }
   }
 }
 

@@ -846,19 +846,21 @@ TEST_F(Project1Test, WhereverTheSelectorOpensItsItemsTheMousePicksTheModeAsTheKe
   WriteFile(dir / "menu-gtkrc", "");
   const std::string rows = dir / "rows";
   const auto opens = [] { return WaitUntil([] { return ShownPopups() > 0; }); };
+  const int selectorX = 8 + 104, selectorY = 39 + 13;  // its middle
   const struct {
     const char* way;
     std::function<void()> pick;
   } ways[] = {
       {"click, click",
        [&] {
-         ClickAt(8 + 104, 39 + 13);
+         ClickAt(selectorX, selectorY);
          ASSERT_TRUE(opens());
          ClickRow(rows, "Color (caca)");
        }},
       {"press, drag, release",
        [&] {
-         Xdotool({"mousemove", "--window", window, "112", "52", "mousedown", "1"});
+         Xdotool({"mousemove", "--window", window, std::to_string(selectorX), std::to_string(selectorY), "mousedown",
+                  "1"});
          ASSERT_TRUE(opens());
          PointAtRow(rows, "Color (caca)");
          Xdotool({"mouseup", "1"});

@@ -838,11 +838,13 @@ TEST_F(Project1Test, BrowsingLeavesTheUsersFileChooserSettingsAsTheyWere) {
 }
 
 // A theme may have the selector open its items as a list in a window of its
-// own rather than as a menu; either holds a grab while it is open.
+// own rather than as a menu (Redmond, of gtk2-engines, does); either holds a
+// grab while it is open.
 TEST_F(Project1Test, WhereverTheSelectorOpensItsItemsTheMousePicksTheModeAsTheKeysDo) {
   InstallStandInPlayer(dir / "bin");
   WriteFile(dir / "list-gtkrc",
             "style \"list\" { GtkComboBox::appears-as-list = 1 }\nclass \"GtkComboBox\" style \"list\"\n");
+  WriteFile(dir / "Redmond-gtkrc", "gtk-theme-name = \"Redmond\"\n");
   WriteFile(dir / "menu-gtkrc", "");
   const std::string rows = dir / "rows";
   const auto opens = [] { return WaitUntil([] { return ShownPopups() > 0; }); };
@@ -873,7 +875,7 @@ TEST_F(Project1Test, WhereverTheSelectorOpensItsItemsTheMousePicksTheModeAsTheKe
          Keys({"Down", "Return"});
        }},
   };
-  for (const char* shown : {"list", "menu"}) {
+  for (const char* shown : {"list", "Redmond", "menu"}) {
     for (const auto& w : ways) {
       SCOPED_TRACE(std::string(shown) + ": " + w.way);
       Start(PROJECT1, {"GTK2_RC_FILES=" + (dir / (std::string(shown) + "-gtkrc")),

@@ -2,10 +2,11 @@
 
 namespace {
 
-GtkWidget* CurrentGrab(GtkWidget* widget) {
-  GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
-  GtkWindowGroup* group = gtk_window_get_group(GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr);
-  return gtk_window_group_get_current_grab(group);
+// A menu, a list that drops down or a drag holds a grab only while it is
+// open, in a popup window of its own, over whatever grab came before it.
+bool HeldByPopup(GtkWidget* holder) {
+  GtkWidget* toplevel = gtk_widget_get_toplevel(holder);
+  return !GTK_IS_WINDOW(toplevel) || gtk_window_get_window_type(GTK_WINDOW(toplevel)) == GTK_WINDOW_POPUP;
 }
 
 const char* const kFocusWithheld = "grab-shadow-focus-withheld";
@@ -23,19 +24,23 @@ void WithholdFocus(GtkWidget* widget, gpointer withhold) {
   if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), WithholdFocus, withhold);
 }
 
-// Only another window's grab counts: a pressed button or an open list holds
-// one of its own for a moment.
 void OnGrabNotify(GtkWidget* window, gboolean) {
-  GtkWidget* grab = CurrentGrab(window);
-  const bool dialogUp = grab && GTK_IS_WINDOW(grab) && grab != window;
-  WithholdFocus(window, GINT_TO_POINTER(dialogUp));
+  WithholdFocus(window, GINT_TO_POINTER(IsShadowedByGrab(window)));
 }
 
 }  // namespace
 
+// The whole stack of grabs counts, not just the newest: a dialog's own menu or
+// list lies over the dialog's grab, and a pressed button of the window over
+// it too. GTK 2 offers no call for the stack but its window group's field.
 bool IsShadowedByGrab(GtkWidget* widget) {
-  GtkWidget* grab = CurrentGrab(widget);
-  return grab && grab != widget && !gtk_widget_is_ancestor(widget, grab);
+  GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
+  GtkWindowGroup* group = gtk_window_get_group(GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr);
+  for (GSList* grab = group->grabs; grab; grab = grab->next) {
+    auto* holder = GTK_WIDGET(grab->data);
+    if (!HeldByPopup(holder) && gtk_widget_get_toplevel(holder) != toplevel) return true;
+  }
+  return false;
 }
 
 void WithholdFocusWhileShadowed(GtkWindow* window) {

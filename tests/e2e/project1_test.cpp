@@ -95,39 +95,48 @@ TEST_F(Project1Test, ThePlayerIgnoresOnlyWhatTheProgramWasStartedIgnoringButSigc
   }
 }
 
+// A player that sets up the terminal gets SIGTTOU, one that reads it SIGTTIN;
+// the terminal sends either to the whole job, the program included.
 TEST_F(Project1Test, StartedInTheBackgroundOnlyThePlayerWaitsForTheTerminal) {
   InstallStandInPlayer(dir / "bin");
-  TmuxSession terminal("bash --norc --noprofile");
-  terminal.SendKeys({"env PATH=" + ShellQuoted(path) + " STAND_IN_RECORD=" + ShellQuoted(dir / "record") +
-                         " STAND_IN_TERMINAL=1 STAND_IN_SECONDS=60 " + ShellQuoted(PROJECT1) + " &",
-                     "Enter"});
-  window = WaitForWindow(kAnyProcess, "^Quorvane$");
-  ASSERT_FALSE(window.empty());
-  const pid_t started = std::atoi(Xdotool({"getwindowpid", window}).c_str());
-  const auto stopped = [](pid_t pid) { return ProcessState(pid) == 'T'; };
+  for (const char* use : {"set", "read"}) {
+    SCOPED_TRACE(use);
+    std::filesystem::remove_all(dir / "record");
+    std::filesystem::create_directory(dir / "record");
+    TmuxSession terminal("bash --norc --noprofile");
+    terminal.SendKeys({"env PATH=" + ShellQuoted(path) + " STAND_IN_RECORD=" + ShellQuoted(dir / "record") +
+                           " STAND_IN_TERMINAL=" + use + " STAND_IN_SECONDS=60 " + ShellQuoted(PROJECT1) + " &",
+                       "Enter"});
+    window = WaitForWindow(kAnyProcess, "^Quorvane$");
+    ASSERT_FALSE(window.empty());
+    const pid_t started = std::atoi(Xdotool({"getwindowpid", window}).c_str());
+    const auto stopped = [](pid_t pid) { return ProcessState(pid) == 'T'; };
 
-  ClickPlay();
-  auto records = Records(1);
-  ASSERT_EQ(records.size(), 1u);
-  EXPECT_TRUE(WaitUntil([&] { return stopped(records[0].pid); })) << "the player waits for the terminal";
-  EXPECT_FALSE(stopped(started)) << "the program goes on";
+    ClickPlay();
+    auto records = Records(1);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_TRUE(WaitUntil([&] { return stopped(records[0].pid); })) << "the player waits for the terminal";
+    EXPECT_FALSE(stopped(started)) << "the program goes on";
 
-  ClickPlay();
-  records = Records(2);
-  ASSERT_EQ(records.size(), 2u) << "the window still answers";
-  EXPECT_TRUE(WaitUntil([&] { return stopped(records[0].pid) && stopped(records[1].pid); }));
+    ClickPlay();
+    records = Records(2);
+    ASSERT_EQ(records.size(), 2u) << "the window still answers";
+    EXPECT_TRUE(WaitUntil([&] { return stopped(records[0].pid) && stopped(records[1].pid); }));
 
-  // Bash resumes only a job it has seen stop, which the program no longer
-  // does: in the foreground, the user stops the job and resumes it.
-  terminal.SendKeys({"fg", "Enter"});
-  ASSERT_TRUE(WaitUntil([&] { return InTheForeground(started); }));
-  EXPECT_FALSE(stopped(started));
-  terminal.SendKeys({"C-z"});
-  ASSERT_TRUE(WaitUntil([&] { return stopped(started); })) << terminal.Screen();
-  terminal.SendKeys({"fg", "Enter"});
-  EXPECT_TRUE(WaitUntil([&] { return !stopped(started) && !stopped(records[0].pid) && !stopped(records[1].pid); }))
-      << "all go on:\n" << terminal.Screen();
-  for (const auto& record : records) kill(record.pid, SIGKILL);
+    // Bash resumes only a job it has seen stop, which the program no longer
+    // does: in the foreground, the user stops the job and resumes it.
+    terminal.SendKeys({"fg", "Enter"});
+    ASSERT_TRUE(WaitUntil([&] { return InTheForeground(started); }));
+    EXPECT_FALSE(stopped(started));
+    terminal.SendKeys({"C-z"});
+    ASSERT_TRUE(WaitUntil([&] { return stopped(started); })) << terminal.Screen();
+    terminal.SendKeys({"fg", "Enter"});
+    EXPECT_TRUE(WaitUntil([&] { return !stopped(started) && !stopped(records[0].pid) && !stopped(records[1].pid); }))
+        << "all go on:\n" << terminal.Screen();
+    for (const auto& record : records) kill(record.pid, SIGKILL);
+    kill(started, SIGKILL);
+    ASSERT_TRUE(WindowGone(kAnyProcess, "^Quorvane$"));
+  }
 }
 
 TEST_F(Project1Test, PressingPlayAsFastAsInputAllowsStartsOnePlayerPerPress) {
@@ -735,9 +744,9 @@ std::string ChooserSettingsBesidesGeometry(const std::string& home) {
   return kept;
 }
 
-// Clicks the row of a list in the window that has the focus whose text is
-// text, found by the row probe loaded into the program.
-void ClickRow(const std::string& report, const std::string& text) {
+// Moves the pointer onto the row of a list in the window that has the focus
+// whose text is text, found by the row probe loaded into the program.
+void PointAtRow(const std::string& report, const std::string& text) {
   std::filesystem::remove(report);
   Xdotool({"key", "F12"});
   ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(report); })) << "the probe reports";
@@ -745,11 +754,16 @@ void ClickRow(const std::string& report, const std::string& text) {
   std::string x, y, rowText;
   while (rows >> x >> y && std::getline(rows >> std::ws, rowText)) {
     if (rowText == text) {
-      Xdotool({"mousemove", x, y, "click", "1"});
+      Xdotool({"mousemove", x, y});
       return;
     }
   }
   FAIL() << "no row \"" << text << "\" in:\n" << ReadFile(report);
+}
+
+void ClickRow(const std::string& report, const std::string& text) {
+  ASSERT_NO_FATAL_FAILURE(PointAtRow(report, text));
+  Xdotool({"click", "1"});
 }
 
 TEST_F(Project1Test, BrowsingLeavesTheUsersFileChooserSettingsAsTheyWere) {
@@ -819,6 +833,59 @@ TEST_F(Project1Test, BrowsingLeavesTheUsersFileChooserSettingsAsTheyWere) {
       const auto records = Records(1);
       ASSERT_EQ(records.size(), 1u);
       EXPECT_EQ(records[0].args.back(), c.played);
+    }
+  }
+}
+
+// A theme may have the selector open its items as a list in a window of its
+// own rather than as a menu (Redmond, of gtk2-engines, does); either holds a
+// grab while it is open.
+TEST_F(Project1Test, WhereverTheSelectorOpensItsItemsTheMousePicksTheModeAsTheKeysDo) {
+  InstallStandInPlayer(dir / "bin");
+  WriteFile(dir / "list-gtkrc",
+            "style \"list\" { GtkComboBox::appears-as-list = 1 }\nclass \"GtkComboBox\" style \"list\"\n");
+  WriteFile(dir / "Redmond-gtkrc", "gtk-theme-name = \"Redmond\"\n");
+  WriteFile(dir / "menu-gtkrc", "");
+  const std::string rows = dir / "rows";
+  const auto opens = [] { return WaitUntil([] { return ShownPopups() > 0; }); };
+  const int selectorX = 8 + 104, selectorY = 39 + 13;  // its middle
+  const struct {
+    const char* way;
+    std::function<void()> pick;
+  } ways[] = {
+      {"click, click",
+       [&] {
+         ClickAt(selectorX, selectorY);
+         ASSERT_TRUE(opens());
+         ClickRow(rows, "Color (caca)");
+       }},
+      {"press, drag, release",
+       [&] {
+         Xdotool({"mousemove", "--window", window, std::to_string(selectorX), std::to_string(selectorY), "mousedown",
+                  "1"});
+         ASSERT_TRUE(opens());
+         PointAtRow(rows, "Color (caca)");
+         Xdotool({"mouseup", "1"});
+       }},
+      {"keys",
+       [&] {
+         ClickAt(100, 21);
+         Keys({"Tab", "alt+Down"});
+         ASSERT_TRUE(opens());
+         Keys({"Down", "Return"});
+       }},
+  };
+  for (const char* shown : {"list", "Redmond", "menu"}) {
+    for (const auto& w : ways) {
+      SCOPED_TRACE(std::string(shown) + ": " + w.way);
+      Start(PROJECT1, {"GTK2_RC_FILES=" + (dir / (std::string(shown) + "-gtkrc")),
+                       std::string("GTK_MODULES=") + ROW_PROBE, "ROW_PROBE_OUT=" + rows});
+      Xdotool({"windowfocus", "--sync", window});
+      w.pick();
+      EXPECT_TRUE(WaitUntil([] { return ShownPopups() == 0; })) << "the items close";
+      const auto played = PlayOnce();
+      ASSERT_EQ(played.size(), 4u);
+      EXPECT_EQ(played[2], "caca");
     }
   }
 }

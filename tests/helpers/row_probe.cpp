@@ -1,7 +1,8 @@
 // A GTK module for the end-to-end tests: loaded into the real program with
 // GTK_MODULES, on F12 it writes to the file named by ROW_PROBE_OUT where on
-// the screen the rows of the lists of the window that got the key lie, a line
-// each: "X Y text", the middle of the row's first column and its first text.
+// the screen the rows of the lists of the window that got the key lie, and
+// the items of a selector's menu, a line each: "X Y text", the middle of the
+// row's first column (of the item) and its first text.
 #include <gdk/gdkkeysyms.h>
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
@@ -39,9 +40,30 @@ void AddRows(GtkTreeView* view, std::string& report) {
   }
 }
 
+// A selector's menu shows each of its rows in a cell view of its own.
+void AddItem(GtkMenuItem* item, std::string& report) {
+  GtkWidget* child = gtk_bin_get_child(GTK_BIN(item));
+  if (!GTK_IS_CELL_VIEW(child)) return;
+  GtkTreeModel* model = nullptr;
+  g_object_get(child, "model", &model, nullptr);
+  GtkTreePath* path = gtk_cell_view_get_displayed_row(GTK_CELL_VIEW(child));
+  GtkTreeIter row;
+  if (model && path && gtk_tree_model_get_iter(model, &row, path)) {
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(item)), &x, &y);
+    GtkAllocation area;
+    gtk_widget_get_allocation(GTK_WIDGET(item), &area);
+    report += std::to_string(x + area.x + area.width / 2) + " " + std::to_string(y + area.y + area.height / 2) + " " +
+              RowText(model, &row) + "\n";
+  }
+  if (path) gtk_tree_path_free(path);
+  if (model) g_object_unref(model);
+}
+
 void Walk(GtkWidget* widget, std::string& report) {
   if (!gtk_widget_get_mapped(widget)) return;
   if (GTK_IS_TREE_VIEW(widget)) AddRows(GTK_TREE_VIEW(widget), report);
+  if (GTK_IS_MENU_ITEM(widget)) AddItem(GTK_MENU_ITEM(widget), report);
   if (!GTK_IS_CONTAINER(widget)) return;
   GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
   for (GList* child = children; child; child = child->next) Walk(GTK_WIDGET(child->data), report);

@@ -1,7 +1,7 @@
 // Stands in for the media player in tests: records what it was started with
-// into $STAND_IN_RECORD/<pid>, then sets up its terminal for its keys as the
-// real player does if $STAND_IN_TERMINAL is set, then lingers
-// $STAND_IN_SECONDS seconds if set.
+// into $STAND_IN_RECORD/<pid>, then uses its terminal as the real player does
+// if $STAND_IN_TERMINAL says how: "set" sets it up for its keys, "read" waits
+// for a key; then lingers $STAND_IN_SECONDS seconds if set.
 //   <pid>.args    the argument vector, each element followed by a NUL byte
 //   <pid>.fds     the open descriptors, one per line: number, access (r, w or
 //                 rw) and target
@@ -79,10 +79,11 @@ int main(int argc, char** argv) {
   WriteRecord(directory, pid + ".args", args);
   // From a background job, the terminal stops the process here until the job
   // is brought to the foreground.
+  const std::string terminal = std::getenv("STAND_IN_TERMINAL") ? std::getenv("STAND_IN_TERMINAL") : "";
   termios settings;
-  if (std::getenv("STAND_IN_TERMINAL") && tcgetattr(STDIN_FILENO, &settings) == 0) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &settings);
-  }
+  if (terminal == "set" && tcgetattr(STDIN_FILENO, &settings) == 0) tcsetattr(STDIN_FILENO, TCSANOW, &settings);
+  char key;
+  if (terminal == "read") (void)!read(STDIN_FILENO, &key, 1);
   if (const char* seconds = std::getenv("STAND_IN_SECONDS")) sleep(std::atoi(seconds));
   return 0;
 }

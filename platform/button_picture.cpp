@@ -5,17 +5,16 @@ namespace {
 constexpr GtkIconSize kSizes[] = {GTK_ICON_SIZE_MENU,          GTK_ICON_SIZE_SMALL_TOOLBAR, GTK_ICON_SIZE_BUTTON,
                                   GTK_ICON_SIZE_LARGE_TOOLBAR, GTK_ICON_SIZE_DND,           GTK_ICON_SIZE_DIALOG};
 
-// The room is what the button has just given its picture: what the picture
-// asks for now says nothing of what a smaller one would get.
-void FitPicture(GtkWidget* button, GtkAllocation*, gpointer) {
+// The room is what the button gives its picture beyond what it asks around it.
+void FitPicture(GtkWidget* button, GtkAllocation* allocation, gpointer) {
   GtkWidget* image = gtk_button_get_image(GTK_BUTTON(button));
   if (!image) return;
   gchar* stockId = nullptr;
   GtkIconSize current = GTK_ICON_SIZE_MENU;
   gtk_image_get_stock(GTK_IMAGE(image), &stockId, &current);
   if (!stockId) return;
-  const int roomWidth = image->allocation.width;
-  const int roomHeight = image->allocation.height;
+  const int roomWidth = allocation->width - (button->requisition.width - image->requisition.width);
+  const int roomHeight = allocation->height - (button->requisition.height - image->requisition.height);
   GtkSettings* settings = gtk_widget_get_settings(button);
   GtkIconSize fitting = GTK_ICON_SIZE_MENU;
   int fittingArea = 0;

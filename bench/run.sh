@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the benchmarks: start-up and memory of project1
 # against a bare GTK 2 window, with no theme and under Adwaita, Play's handler
-# and launch against a bare posix_spawn, and 1000 presses of Play. Writes the results into
-# docs/performance.md and the start-up plot into docs/startup.png.
+# and launch against a bare posix_spawn, 1000 presses of Play and 1000 changes
+# of the desktop's settings. Writes the results into docs/performance.md and
+# the start-up plot into docs/startup.png.
 #
 #   bash bench/run.sh            the full run (a few minutes)
 #   bash bench/run.sh --short    a quick pass that only proves they still run;
@@ -44,6 +45,7 @@ GTK2_RC_FILES="$raw/adwaita.gtkrc" "${headless[@]}" build-bench/bench/project1_s
 "${headless[@]}" build-bench/bench/unit1_bench "${google[@]}" > "$raw/unit1_bench.txt"
 build-bench/bench/process_bench "${google[@]}" > "$raw/process_bench.txt"
 "${headless[@]}" build-bench/bench/unit1_soak "$presses" > "$raw/soak.md"
+"${headless[@]}" build-bench/bench/unit1_settings_soak "$presses" > "$raw/settings-soak.md"
 gnuplot -e "samples='$raw/startup.csv'; picture='$results/startup.png'" bench/startup.gp
 
 report=$raw/report.md
@@ -62,6 +64,8 @@ report=$raw/report.md
   grep -h '^| ' "$raw/unit1_bench.txt" "$raw/process_bench.txt"
   echo
   cat "$raw/soak.md"
+  echo
+  cat "$raw/settings-soak.md"
 } > "$report"
 cat "$report"
 

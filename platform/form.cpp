@@ -11,6 +11,7 @@
 #include "form_scale.h"
 #include "form_window.h"
 #include "grab_shadow.h"
+#include "settings_watch.h"
 #include "tab_order.h"
 
 namespace {
@@ -122,7 +123,7 @@ TForm::TForm(std::string_view className, std::map<std::string, TEventHandler> ha
   }
   window_ = FindWindow(builder_.get());
   if (!window_) throw EFormError("Layout description " + name + " holds no window");
-  ScaleForm(window_);
+  FollowSettings();
   WithholdFocusWhileShadowed(window_);
   // The builder keeps the window alive after it is destroyed; forget it then.
   g_signal_connect_swapped(window_, "destroy", G_CALLBACK(+[](TForm* form) { form->window_ = nullptr; }), this);
@@ -132,6 +133,16 @@ TForm::TForm(std::string_view className, std::map<std::string, TEventHandler> ha
 
 TForm::~TForm() {
   if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
+}
+
+void TForm::FollowSettings() {
+  scale_ = std::make_unique<FormScale>(window_);
+  scale_->Apply();
+  settingsWatch_ = std::make_unique<SettingsWatch>(GTK_WIDGET(window_), [this] {
+    scale_->Apply();
+    // Where the window opens is the designed place; a shown one stays where the user put it.
+    if (gtk_widget_get_visible(GTK_WIDGET(window_))) KeepOnScreen(window_);
+  });
 }
 
 void TForm::BindHandlers(const std::string& resourceName) {

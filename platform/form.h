@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -15,6 +16,9 @@ using TObject = GObject;
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 using TDropFilesEvent = std::function<void(TObject* Sender, const std::vector<std::string>& FileNames)>;
 using TEventHandler = std::variant<TNotifyEvent, TDropFilesEvent>;
+
+class FormScale;
+class SettingsWatch;
 
 // A form class whose layout description is missing from the program.
 class EResNotFound : public Exception {
@@ -31,8 +35,9 @@ class EFormError : public Exception {
 // handlers; the form class lists them under those names: a TNotifyEvent for a
 // signal with no arguments, a TDropFilesEvent for "drop-files". A handler is
 // not called while another window's grab shadows its control, as a modal
-// dialog's does, and no control takes the focus then. A form owns its window
-// and, through it, every control.
+// dialog's does, and no control takes the focus then. The window is laid out
+// anew whenever the desktop's resolution, font, theme or icons change, under
+// a dialog too. A form owns its window and, through it, every control.
 class TForm {
  public:
   TForm(const TForm&) = delete;
@@ -55,8 +60,11 @@ class TForm {
   GObject* FindObject(const char* name, GType type) const;
   void BindHandlers(const std::string& resourceName);
   void ApplyTabOrder();
+  void FollowSettings();
 
   std::map<std::string, TEventHandler> handlers_;
   GObjectPtr<GtkBuilder> builder_;
   GtkWindow* window_ = nullptr;
+  std::unique_ptr<FormScale> scale_;
+  std::unique_ptr<SettingsWatch> settingsWatch_;
 };

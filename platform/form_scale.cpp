@@ -15,15 +15,6 @@ constexpr const char* kLengths[] = {"left",          "top",           "default-w
 // Where a control sits on the client area.
 constexpr const char* kPlaceLengths[] = {"x", "y"};
 
-// One length as the description gave it: a property of object, or a child
-// property of the client area when place is set.
-struct DesignedLength {
-  GObject* object;
-  const char* name;
-  int length;
-  bool place;
-};
-
 void AddProperties(std::vector<DesignedLength>& lengths, GObject* object) {
   for (const char* name : kLengths) {
     GParamSpec* pspec = g_object_class_find_property(G_OBJECT_GET_CLASS(object), name);
@@ -127,24 +118,28 @@ double ResolutionScale(double dpi) { return std::max(1.0, std::round(dpi) / kDes
 
 int ScaleLength(int length, double factor) { return static_cast<int>(std::lround(length * factor)); }
 
-void ScaleForm(GtkWindow* window) {
+FormScale::FormScale(GtkWindow* window)
+    : window_(window), controls_(Controls(window)), designed_(DesignedLengths(window, controls_)) {}
+
+void FormScale::Apply() {
   int xftDpi = -1;
-  g_object_get(gtk_widget_get_settings(GTK_WIDGET(window)), "gtk-xft-dpi", &xftDpi, nullptr);
+  g_object_get(gtk_widget_get_settings(GTK_WIDGET(window_)), "gtk-xft-dpi", &xftDpi, nullptr);
   // GTK's own value, 1024 times the dots per inch; unset means 96.
   const double dpi = xftDpi > 0 ? xftDpi / 1024.0 : kDesignDpi;
-  if (DesignSetting(window, dpi)) return;
-  double factor = ResolutionScale(dpi);
-  const std::vector<GtkWidget*> controls = Controls(window);
-  std::vector<DesignedLength> designed;
-  if (factor != 1.0) {
-    designed = DesignedLengths(window, controls);
-    SetLengths(window, designed, factor);
+  if (DesignSetting(window_, dpi)) {
+    SetFactor(1.0);
+    return;
   }
+  SetFactor(ResolutionScale(dpi));
   for (int i = 0; i < kTries; ++i) {
-    const double fitting = FactorToFitAll(controls, factor);
-    if (fitting <= factor) return;
-    if (designed.empty()) designed = DesignedLengths(window, controls);
-    factor = fitting;
-    SetLengths(window, designed, factor);
+    const double fitting = FactorToFitAll(controls_, factor_);
+    if (fitting <= factor_) return;
+    SetFactor(fitting);
   }
+}
+
+void FormScale::SetFactor(double factor) {
+  if (factor == factor_) return;
+  factor_ = factor;
+  SetLengths(window_, designed_, factor);
 }

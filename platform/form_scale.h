@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "toolkit.h"
 
 // On any other setting than the design's a form grows by one factor, so that
@@ -11,9 +13,33 @@
 double ResolutionScale(double dpi);
 int ScaleLength(int length, double factor);
 
-// Scales the lengths the description gave the built window and the controls
-// on its client area by the resolution's factor, or by more where that
-// leaves a control's text or picture cut under the toolkit's setting now.
-// Under the design's setting (96 dpi, no theme and no gtkrc file, the default
-// font and icon sizes) it leaves them as they are without measuring.
-void ScaleForm(GtkWindow* window);
+// One length as the description gave it: a property of object, or a child
+// property of the client area when place is set.
+struct DesignedLength {
+  GObject* object;
+  const char* name;
+  int length;
+  bool place;
+};
+
+// The lengths the description gave a built window and the controls on its
+// client area, kept as given: every layout starts from them, so the form
+// shrinks back as well as grows.
+class FormScale {
+ public:
+  explicit FormScale(GtkWindow* window);
+
+  // Scales the lengths by the resolution's factor, or by more where that
+  // leaves a control's text or picture cut under the toolkit's setting now.
+  // Under the design's setting (96 dpi, no theme and no gtkrc file, the
+  // default font and icon sizes) they are as designed, without measuring.
+  void Apply();
+
+ private:
+  void SetFactor(double factor);
+
+  GtkWindow* window_;
+  std::vector<GtkWidget*> controls_;
+  std::vector<DesignedLength> designed_;
+  double factor_ = 1;  // the one the lengths have now
+};

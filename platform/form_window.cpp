@@ -93,19 +93,30 @@ void OnGrabNotify(GtkWidget* widget, gboolean unshadowed) {
 // GtkWindow's own handlers, which a form's window extends.
 GtkWidgetClass* windowClass = nullptr;
 
-// The designed position holds while the whole window fits on the screen;
-// otherwise the window moves just enough to be reachable, its start first.
+// The position holds while the whole window fits on the screen; otherwise the
+// window moves just enough to be reachable, its start first.
 int FitOnScreen(int position, int size, int screenSize) { return std::max(0, std::min(position, screenSize - size)); }
+
+// Moves the window from left, top only as far as its requested size needs.
+void PlaceOnScreen(GtkWindow* window, int left, int top) {
+  GtkRequisition size;
+  gtk_widget_size_request(GTK_WIDGET(window), &size);
+  GdkScreen* screen = gtk_window_get_screen(window);
+  const int x = FitOnScreen(left, size.width, gdk_screen_get_width(screen));
+  const int y = FitOnScreen(top, size.height, gdk_screen_get_height(screen));
+  if (x != left || y != top) gtk_window_move(window, x, y);
+}
 
 void ShowOnScreen(GtkWidget* widget) {
   auto* self = reinterpret_cast<TFormWindow*>(widget);
-  GtkRequisition size;
-  gtk_widget_size_request(widget, &size);
-  GdkScreen* screen = gtk_window_get_screen(GTK_WINDOW(self));
-  const int left = FitOnScreen(self->left, size.width, gdk_screen_get_width(screen));
-  const int top = FitOnScreen(self->top, size.height, gdk_screen_get_height(screen));
-  if (left != self->left || top != self->top) gtk_window_move(GTK_WINDOW(self), left, top);
+  PlaceOnScreen(GTK_WINDOW(self), self->left, self->top);
   windowClass->show(widget);
+}
+
+// The designed position is where the window opens; once shown, it is where
+// the user puts it.
+void MoveToDesignedPlace(TFormWindow* self) {
+  if (!gtk_widget_get_visible(GTK_WIDGET(self))) gtk_window_move(GTK_WINDOW(self), self->left, self->top);
 }
 
 void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
@@ -113,11 +124,11 @@ void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* psp
   switch (id) {
     case PROP_LEFT:
       self->left = g_value_get_int(value);
-      gtk_window_move(GTK_WINDOW(self), self->left, self->top);
+      MoveToDesignedPlace(self);
       break;
     case PROP_TOP:
       self->top = g_value_get_int(value);
-      gtk_window_move(GTK_WINDOW(self), self->left, self->top);
+      MoveToDesignedPlace(self);
       break;
     case PROP_CLIENT_WIDTH:
       self->clientWidth = g_value_get_int(value);
@@ -193,4 +204,10 @@ GType TFormWindow::Type() {
                                          sizeof(TFormWindow), nullptr, GTypeFlags(0));
   }
   return type;
+}
+
+void KeepOnScreen(GtkWindow* window) {
+  int left = 0, top = 0;
+  gtk_window_get_position(window, &left, &top);
+  PlaceOnScreen(window, left, top);
 }

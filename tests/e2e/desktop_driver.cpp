@@ -196,6 +196,12 @@ XSettingsServer::XSettingsServer(const std::string& settings) {
   XCloseDisplay(display);
 }
 
+void XSettingsServer::Change(const std::string& settings) {
+  WriteFile(dir_ / "settings", settings);
+  // xsettingsd reads its file again on a hangup.
+  if (daemon_) kill(daemon_->Pid(), SIGHUP);
+}
+
 WindowFrame FrameOf(const std::string& window) {
   Display* display = XOpenDisplay(nullptr);
   const ::Window id = std::stoul(window);

@@ -126,6 +126,10 @@ class XSettingsServer {
  public:
   explicit XSettingsServer(const std::string& settings);
 
+  // Serves these settings instead, to the programs already running too, as a
+  // desktop does when the user changes one.
+  void Change(const std::string& settings);
+
   bool Serving() const { return serving_; }
 
  private:

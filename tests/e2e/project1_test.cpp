@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -670,6 +671,136 @@ TEST(Project1OnAScreenOfItsSize, OpensAtTheDesignedPlaceOrJustFarEnoughFromItToB
     ASSERT_FALSE(window.empty()) << "the window shows";
     EXPECT_EQ(FrameOf(window), screen.opened);
   }
+}
+
+// The program on an X server of the test's own, 1600x1200, whose XSETTINGS
+// the test changes while the program runs, as a desktop does.
+class Project1OnALiveDesktopTest : public DrivenProgramTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.Started());
+    DrivenProgramTest::SetUp();
+  }
+  void TearDown() override {
+    program.reset();
+    DrivenProgramTest::TearDown();
+  }
+
+  int Shown(const std::string& title) {
+    std::istringstream ids(Xdotool({"search", "--all", "--onlyvisible", "--pid", std::to_string(program->Pid()),
+                                    "--name", title}));
+    return std::distance(std::istream_iterator<std::string>(ids), std::istream_iterator<std::string>());
+  }
+
+  PrivateXServer server{1600, 1200};
+};
+
+constexpr const char* kDesignSettings = "Xft/DPI 98304\n";
+std::string Settings(const std::string& theme, const std::string& font, int dpi) {
+  std::string settings = "Xft/DPI " + std::to_string(dpi * 1024) + "\n";
+  if (!theme.empty()) settings += "Net/ThemeName \"" + theme + "\"\n";
+  if (!font.empty()) settings += "Gtk/FontName \"" + font + "\"\n";
+  return settings;
+}
+
+// Each row is what the desktop serves from then on. The user has moved the
+// window near the screen's far corner, so growing pushes it back onto the
+// screen; shrinking leaves it where it is.
+TEST_F(Project1OnALiveDesktopTest, FollowsEveryChangeAsItHappensAndIsAsDesignedAgainAtTheEnd) {
+  enum Dialog { kNone, kError, kOpen };
+  const struct {
+    const char* name;
+    std::string settings;
+    double atLeast;
+    Dialog dialog = kNone;
+  } rows[] = {
+      {"text scaling 1.5: 144 dpi", Settings("", "", 144), 1.5},
+      {"GNOME: Adwaita, Cantarell 11 and 120 dpi at once, fewer dots", Settings("Adwaita", "Cantarell 11", 120), 1.25},
+      {"Cantarell 14", Settings("Adwaita", "Cantarell 14", 96), 1.1},
+      {"high contrast, under the error dialog", Settings("HighContrast", "Cantarell 11", 96), 1.0, kError},
+      {"back to Adwaita, under the Open dialog", Settings("Adwaita", "Cantarell 11", 96), 1.0, kOpen},
+      {"KDE: Noto Sans 14", Settings("", "Noto Sans 14", 96), 1.1},
+      {"LXQt: Sans 16", Settings("", "Sans 16", 96), 1.1},
+      {"Sans 20 at 192 dpi", Settings("", "Sans 20", 192), 2.5},
+      {"menu pictures of 32 pixels", std::string(kDesignSettings) + "Gtk/IconSizes \"gtk-menu=32,32\"\n", 1.0},
+      {"Clearlooks, its icons in the gnome theme", Settings("Clearlooks", "", 96) + "Net/IconThemeName \"gnome\"\n",
+       1.0},
+  };
+  XSettingsServer xsettings(kDesignSettings);
+  ASSERT_TRUE(xsettings.Serving());
+  Start(PROJECT1, {std::string("GTK_MODULES=") + LAYOUT_PROBE, "LAYOUT_PROBE_OUT=" + (dir / "layout")});
+  ASSERT_EQ(FrameOf(window), (WindowFrame{243, 461, 320, 71}));
+  Xdotool({"windowmove", "--sync", window, "1200", "1100"});
+  WindowFrame frame = FrameOf(window);
+  ASSERT_EQ(frame, (WindowFrame{1200, 1100, 320, 71}));
+
+  const auto change = [&](const std::string& settings) {
+    std::filesystem::remove(dir / "layout");
+    xsettings.Change(settings);
+    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir / "layout"); })) << "laid out anew";
+    EXPECT_TRUE(WaitUntilIdle(program->Pid(), 500ms));
+    const WindowFrame before = frame;
+    frame = FrameOf(window);
+    // Kept where the user put it, or moved just far enough to be wholly on the screen.
+    EXPECT_EQ(frame.x, std::max(0, std::min(before.x, 1600 - frame.width))) << frame;
+    EXPECT_EQ(frame.y, std::max(0, std::min(before.y, 1200 - frame.height))) << frame;
+  };
+
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string dialog;
+    if (row.dialog == kError) {
+      const double f = frame.width / 320.0;
+      ClickAt(std::lround((216 + 47) * f), std::lround((40 + 13) * f));
+      dialog = WaitForWindow(program->Pid(), "^project1$");
+    } else if (row.dialog == kOpen) {
+      Xdotool({"windowfocus", "--sync", window});
+      Keys({"ctrl+o"});
+      dialog = WaitForWindow(program->Pid(), "^Open File$");
+    }
+    ASSERT_EQ(dialog.empty(), row.dialog == kNone) << "the dialog is up";
+
+    change(row.settings);
+    std::ostringstream shown;
+    shown << frame;
+    RecordProperty(row.name, shown.str());
+    const double factor = frame.width / 320.0;
+    EXPECT_GE(factor, row.atLeast) << frame;
+    EXPECT_NEAR(frame.height, 71 * factor, 1) << "the same factor for every length";
+    std::vector<std::string> seen;
+    for (const ShownText& text : ReadLayoutProbe(dir / "layout")) {
+      seen.push_back(text.what);
+      EXPECT_GE(text.inkX, 0) << text.what << " starts inside its room";
+      EXPECT_GE(text.inkY, 0) << text.what << " starts inside its room";
+      EXPECT_LE(text.inkX + text.inkWidth, text.roomWidth) << text.what << " ends inside its room";
+      EXPECT_LE(text.inkY + text.inkHeight, text.roomHeight) << text.what << " ends inside its room";
+    }
+    EXPECT_THAT(seen, testing::UnorderedElementsAre("label Play", "entry", "hint File to be played",
+                                                    "picture gtk-open", "item Black and White (aa)",
+                                                    "item Color (caca)"));
+
+    if (!dialog.empty()) {
+      EXPECT_EQ(TopWindow(), dialog) << "the dialog stays on top";
+      EXPECT_EQ(TransientFor(dialog), window);
+      // With no player on the PATH, a press of Play that went through would
+      // bring up an error dialog of its own. The dialog is moved off it first.
+      Xdotool({"windowmove", "--sync", dialog, "0", "0"});
+      ClickAt(std::lround((216 + 47) * factor), std::lround((40 + 13) * factor));
+      EXPECT_TRUE(WaitUntilIdle(program->Pid(), 500ms));
+      EXPECT_EQ(Shown("^project1$"), row.dialog == kError ? 1 : 0) << "the dialog is still modal";
+      Xdotool({"windowfocus", "--sync", dialog});
+      Keys({row.dialog == kError ? "Return" : "Escape"});
+      ASSERT_TRUE(WindowGone(program->Pid(), row.dialog == kError ? "^project1$" : "^Open File$"));
+      ASSERT_TRUE(WaitUntilIdle(program->Pid(), 500ms)) << "the window is drawn again";
+    }
+    // Play has the focus, so the empty entry shows its hint, in a colour chosen for the theme now.
+    const DrawnText hint = MeasureDrawnText(window, HintArea(factor));
+    EXPECT_GE(hint.contrast, 4.5) << ColourName(hint.text) << " on " << ColourName(hint.background);
+  }
+
+  change(kDesignSettings);
+  EXPECT_EQ(frame.width, 320);
+  EXPECT_EQ(frame.height, 71);
 }
 
 TEST_F(Project1Test, TheWindowsClassIsTheNameOfTheProgramNotOfItsExecutable) {

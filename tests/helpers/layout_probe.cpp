@@ -1,6 +1,6 @@
 // A GTK module for the end-to-end tests: loaded into the real program with
 // GTK_MODULES, it writes to the file named by LAYOUT_PROBE_OUT, once the first
-// window is mapped, the room each text and picture of the window is drawn in
+// window is mapped and again each time that window is laid out, the room each text and picture of the window is drawn in
 // and where its ink lands in that room, a line each:
 // "ROOM_W ROOM_H INK_X INK_Y INK_W INK_H what". A widget that must get the
 // size it asks for (the entry) reports that size as its ink.
@@ -91,13 +91,17 @@ void AddEntry(GtkWidget* entry) {
 }
 
 // A stock picture, drawn where GtkImage draws it and clipped to its allocation.
+// Its size is the picture's own: a theme without a picture of the size asked
+// for draws a smaller one unscaled.
 void AddImage(GtkWidget* image) {
   if (gtk_image_get_storage_type(GTK_IMAGE(image)) != GTK_IMAGE_STOCK) return;
   gchar* stock = nullptr;
   GtkIconSize size = GTK_ICON_SIZE_INVALID;
   gtk_image_get_stock(GTK_IMAGE(image), &stock, &size);
-  int width = 0, height = 0;
-  gtk_icon_size_lookup_for_settings(gtk_widget_get_settings(image), size, &width, &height);
+  GdkPixbuf* picture = gtk_widget_render_icon(image, stock, size, nullptr);
+  if (!picture) return;
+  const int width = gdk_pixbuf_get_width(picture), height = gdk_pixbuf_get_height(picture);
+  g_object_unref(picture);
   float xalign = 0, yalign = 0;
   int xpad = 0, ypad = 0;
   gtk_misc_get_alignment(GTK_MISC(image), &xalign, &yalign);
@@ -119,14 +123,24 @@ void Walk(GtkWidget* widget) {
   g_list_free(children);
 }
 
-gboolean OnMapped(GSignalInvocationHint*, guint, const GValue* values, gpointer) {
-  GtkWidget* widget = GTK_WIDGET(g_value_get_object(&values[0]));
-  if (!GTK_IS_WINDOW(widget)) return TRUE;
-  Walk(widget);
+void Report(GtkWidget* window) {
+  report.clear();
+  Walk(window);
   // Written whole, then renamed, so a reader never sees half of it.
   const std::string out = g_getenv("LAYOUT_PROBE_OUT");
   g_file_set_contents((out + ".part").c_str(), report.c_str(), -1, nullptr);
   g_rename((out + ".part").c_str(), out.c_str());
+}
+
+gboolean OnMapped(GSignalInvocationHint*, guint, const GValue* values, gpointer) {
+  GtkWidget* widget = GTK_WIDGET(g_value_get_object(&values[0]));
+  if (!GTK_IS_WINDOW(widget)) return TRUE;
+  Report(widget);
+  // After the window's own handler, which has laid out every control in it.
+  g_signal_connect_after(widget, "size-allocate", G_CALLBACK(+[](GtkWidget* window, GtkAllocation*) {
+                           Report(window);
+                         }),
+                         nullptr);
   return FALSE;
 }
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "toolkit.h"
+
+// Calls changed once the toolkit's settings that decide how large a widget's
+// texts and pictures are drawn have changed: the resolution, the font, the
+// theme, the icon theme or icon sizes, or the gtkrc files read again. A desktop
+// sends one switch as several settings in a row: those that arrive together
+// make one call. Watches while the widget lives and the watch is in scope.
+class SettingsWatch {
+ public:
+  SettingsWatch(GtkWidget* widget, std::function<void()> changed);
+  ~SettingsWatch();
+  SettingsWatch(const SettingsWatch&) = delete;
+  SettingsWatch& operator=(const SettingsWatch&) = delete;
+
+ private:
+  static void Changed(SettingsWatch* self);
+  static void StyleSet(GtkWidget*, GtkStyle* previous, SettingsWatch* self);
+  static gboolean Run(gpointer self);
+  void Stop();
+
+  std::function<void()> changed_;
+  GtkWidget* widget_;
+  GtkSettings* settings_;
+  std::vector<gulong> settingsHandlers_;
+  std::vector<gulong> widgetHandlers_;
+  guint pending_ = 0;
+};

@@ -1,9 +1,46 @@
 #include "button_picture.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 constexpr GtkIconSize kSizes[] = {GTK_ICON_SIZE_MENU,          GTK_ICON_SIZE_SMALL_TOOLBAR, GTK_ICON_SIZE_BUTTON,
                                   GTK_ICON_SIZE_LARGE_TOOLBAR, GTK_ICON_SIZE_DND,           GTK_ICON_SIZE_DIALOG};
+
+// The picture GTK draws for the size, which is not always the size's own:
+// where the icon theme lacks the stock item, GTK falls back on a built-in
+// picture of another size.
+GtkRequisition DrawnSize(GtkWidget* image, const char* stockId, GtkIconSize size) {
+  GtkRequisition drawn{0, 0};
+  if (GdkPixbuf* pixbuf = gtk_widget_render_icon(image, stockId, size, nullptr)) {
+    drawn = {gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf)};
+    g_object_unref(pixbuf);
+  }
+  return drawn;
+}
+
+// Rendering loads the picture, so the sizes are tried from the largest down,
+// and only those whose own size fits the room.
+GtkIconSize LargestFitting(GtkWidget* image, const char* stockId, int roomWidth, int roomHeight) {
+  struct Candidate {
+    GtkIconSize size;
+    int area;
+  };
+  std::vector<Candidate> candidates;
+  GtkSettings* settings = gtk_widget_get_settings(image);
+  for (GtkIconSize size : kSizes) {
+    int width = 0, height = 0;
+    if (!gtk_icon_size_lookup_for_settings(settings, size, &width, &height)) continue;
+    if (width <= roomWidth && height <= roomHeight) candidates.push_back({size, width * height});
+  }
+  std::ranges::stable_sort(candidates, std::greater{}, &Candidate::area);
+  for (const Candidate& candidate : candidates) {
+    const GtkRequisition drawn = DrawnSize(image, stockId, candidate.size);
+    if (drawn.width <= roomWidth && drawn.height <= roomHeight) return candidate.size;
+  }
+  return GTK_ICON_SIZE_MENU;
+}
 
 // The room is what the button gives its picture beyond what it asks around it.
 void FitPicture(GtkWidget* button, GtkAllocation* allocation, gpointer) {
@@ -15,17 +52,7 @@ void FitPicture(GtkWidget* button, GtkAllocation* allocation, gpointer) {
   if (!stockId) return;
   const int roomWidth = allocation->width - (button->requisition.width - image->requisition.width);
   const int roomHeight = allocation->height - (button->requisition.height - image->requisition.height);
-  GtkSettings* settings = gtk_widget_get_settings(button);
-  GtkIconSize fitting = GTK_ICON_SIZE_MENU;
-  int fittingArea = 0;
-  for (GtkIconSize size : kSizes) {
-    int width = 0, height = 0;
-    if (!gtk_icon_size_lookup_for_settings(settings, size, &width, &height)) continue;
-    if (width <= roomWidth && height <= roomHeight && width * height > fittingArea) {
-      fitting = size;
-      fittingArea = width * height;
-    }
-  }
+  const GtkIconSize fitting = LargestFitting(image, stockId, roomWidth, roomHeight);
   if (fitting != current) gtk_image_set_from_stock(GTK_IMAGE(image), stockId, fitting);
 }
 
@@ -37,8 +64,8 @@ void SetGrowingPicture(GtkButton* button, const char* stockId) {
 }
 
 GtkRequisition SmallestPicture(GtkButton* button) {
-  GtkRequisition size{0, 0};
-  gtk_icon_size_lookup_for_settings(gtk_widget_get_settings(GTK_WIDGET(button)), GTK_ICON_SIZE_MENU, &size.width,
-                                    &size.height);
-  return size;
+  GtkWidget* image = gtk_button_get_image(button);
+  gchar* stockId = nullptr;
+  if (image) gtk_image_get_stock(GTK_IMAGE(image), &stockId, nullptr);
+  return stockId ? DrawnSize(image, stockId, GTK_ICON_SIZE_MENU) : GtkRequisition{0, 0};
 }

@@ -15,5 +15,6 @@ int ScaleLength(int length, double factor);
 // on its client area by the resolution's factor, or by more where that
 // leaves a control's text or picture cut under the toolkit's setting now.
 // Under the design's setting (96 dpi, no theme and no gtkrc file, the default
-// font and icon sizes) it leaves them as they are without measuring.
+// font, icon sizes and icon theme) it leaves them as they are without
+// measuring.
 void ScaleForm(GtkWindow* window);

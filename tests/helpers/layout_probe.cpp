@@ -90,14 +90,16 @@ void AddEntry(GtkWidget* entry) {
   g_free(hint);
 }
 
-// A stock picture, drawn where GtkImage draws it and clipped to its allocation.
+// A stock picture, as GtkImage draws it and clipped to its allocation.
 void AddImage(GtkWidget* image) {
   if (gtk_image_get_storage_type(GTK_IMAGE(image)) != GTK_IMAGE_STOCK) return;
   gchar* stock = nullptr;
   GtkIconSize size = GTK_ICON_SIZE_INVALID;
   gtk_image_get_stock(GTK_IMAGE(image), &stock, &size);
-  int width = 0, height = 0;
-  gtk_icon_size_lookup_for_settings(gtk_widget_get_settings(image), size, &width, &height);
+  // The picture drawn, which is not the size's own where the icon theme lacks it.
+  GdkPixbuf* picture = gtk_widget_render_icon(image, stock, size, nullptr);
+  const int width = gdk_pixbuf_get_width(picture), height = gdk_pixbuf_get_height(picture);
+  g_object_unref(picture);
   float xalign = 0, yalign = 0;
   int xpad = 0, ypad = 0;
   gtk_misc_get_alignment(GTK_MISC(image), &xalign, &yalign);

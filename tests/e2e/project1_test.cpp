@@ -576,8 +576,12 @@ TEST(Project1OnADesktopSetting, GrowsByOneFactorUntilEveryTextAndThePictureShowW
       {"URW Bookman 12", {"", FontAt96("URW Bookman 12"), ""}, 1.0},
       {"Sans 13 at 120 dpi", {"", "Gtk/FontName \"Sans 13\"\nXft/DPI 122880\n", ""}, 1.25},
       {"XSETTINGS Gtk/IconSizes gtk-menu=32,32", {"", "Gtk/IconSizes \"gtk-menu=32,32\"\nXft/DPI 98304\n", ""}, 1.1},
-      {"GNOME without a gtkrc: XSETTINGS Net/ThemeName Adwaita, Sans 14, icon sizes",
-       {"", "Net/ThemeName \"Adwaita\"\nGtk/IconSizes \"gtk-menu=16,16\"\n" + FontAt96("Sans 14"), ""}, 1.1, kMoved},
+      {"GNOME without a gtkrc: XSETTINGS themes Adwaita, Sans 14, icon sizes",
+       {"",
+        "Net/ThemeName \"Adwaita\"\nNet/IconThemeName \"Adwaita\"\nGtk/IconSizes \"gtk-menu=16,16\"\n" +
+            FontAt96("Sans 14"),
+        ""},
+       1.1, kMoved},
       // GTK draws its built-in 24 px folder for the menu's 16 px.
       {"gtkrc icon theme without the folder picture", {kAt96, "", "gtk-icon-theme-name = \"default\"\n"}, 1.0},
       {"XSETTINGS Net/IconThemeName of no theme", {"", "Net/IconThemeName \"no-such-theme\"\nXft/DPI 98304\n", ""},

@@ -58,7 +58,7 @@ TEST(ReadableColour, KeepsAReadableColourAndMovesAnotherTowardTheTextJustUntilIt
       {"Clearlooks", "#a9a5a2", "#1a1a1a", "#ffffff", nullptr},
       {"lighter on a dark background", "#505050", "#ffffff", "#232729", nullptr},
       {"the faint colour as the background", "#ffffff", "#000000", "#ffffff", nullptr},
-      // Each channel rounds to the nearest level: 0x91.8 is 0x92, not 0x91.
+      // A channel rounds to the nearest level of 8 bits: blue to 0x92 here, not down to 0x91.
       {"a channel halfway between levels", "#b0b0b0", "#101060", "#fffff0", "#737392"},
       // Where none reads, the one that reads best on the way.
       {"even the text falls short", "#bbbbbb", "#888888", "#ffffff", "#888888"},

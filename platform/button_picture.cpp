@@ -42,17 +42,16 @@ GtkIconSize LargestFitting(GtkWidget* image, const char* stockId, int roomWidth,
   return GTK_ICON_SIZE_MENU;
 }
 
-// The room is what the button gives its picture beyond what it asks around it.
-void FitPicture(GtkWidget* button, GtkAllocation* allocation, gpointer) {
+// The room is what the button gives its contents, which it has just allocated.
+void FitPicture(GtkWidget* button, GtkAllocation*, gpointer) {
   GtkWidget* image = gtk_button_get_image(GTK_BUTTON(button));
   if (!image) return;
   gchar* stockId = nullptr;
   GtkIconSize current = GTK_ICON_SIZE_MENU;
   gtk_image_get_stock(GTK_IMAGE(image), &stockId, &current);
   if (!stockId) return;
-  const int roomWidth = allocation->width - (button->requisition.width - image->requisition.width);
-  const int roomHeight = allocation->height - (button->requisition.height - image->requisition.height);
-  const GtkIconSize fitting = LargestFitting(image, stockId, roomWidth, roomHeight);
+  const GtkAllocation& room = gtk_bin_get_child(GTK_BIN(button))->allocation;
+  const GtkIconSize fitting = LargestFitting(image, stockId, room.width, room.height);
   if (fitting != current) gtk_image_set_from_stock(GTK_IMAGE(image), stockId, fitting);
 }
 
@@ -63,9 +62,13 @@ void SetGrowingPicture(GtkButton* button, const char* stockId) {
   g_signal_connect_after(button, "size-allocate", G_CALLBACK(FitPicture), nullptr);
 }
 
-GtkRequisition SmallestPicture(GtkButton* button) {
+// The button's child holds the picture: the box inside it gives the picture
+// its whole width even where the button is narrower, so the picture's own
+// allocation cannot tell whether it fits.
+ShownContent PictureContent(GtkButton* button) {
   GtkWidget* image = gtk_button_get_image(button);
   gchar* stockId = nullptr;
   if (image) gtk_image_get_stock(GTK_IMAGE(image), &stockId, nullptr);
-  return stockId ? DrawnSize(image, stockId, GTK_ICON_SIZE_MENU) : GtkRequisition{0, 0};
+  const GtkRequisition smallest = stockId ? DrawnSize(image, stockId, GTK_ICON_SIZE_MENU) : GtkRequisition{0, 0};
+  return WholeWidget(gtk_bin_get_child(GTK_BIN(button)), smallest);
 }

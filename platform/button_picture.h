@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control_contents.h"
 #include "toolkit.h"
 
 // Gives button a stock picture at the largest of the theme's icon sizes whose
@@ -7,5 +8,6 @@
 // grows with a grown layout; at least the size of a menu's pictures.
 void SetGrowingPicture(GtkButton* button, const char* stockId);
 
-// The room the picture at the smallest of those sizes needs, as GTK draws it.
-GtkRequisition SmallestPicture(GtkButton* button);
+// The picture must show whole inside the button's frame: at least at the
+// smallest of those sizes, as GTK draws it.
+ShownContent PictureContent(GtkButton* button);

@@ -4,8 +4,8 @@
 #include "toolkit.h"
 
 // Gives button a stock picture at the largest of the theme's icon sizes whose
-// picture, as GTK draws it, the button's room holds whole, so the picture
-// grows with a grown layout; at least the size of a menu's pictures.
+// picture, as GTK draws it, the room inside the button holds whole, so the
+// picture grows with a grown layout; at least the size of a menu's pictures.
 void SetGrowingPicture(GtkButton* button, const char* stockId);
 
 // The picture must show whole inside the button's frame: at least at the

@@ -300,9 +300,7 @@ void Contents(GtkWidget* control, std::vector<ShownContent>& into) {
   GtkRequisition entry;
   gtk_widget_get_child_requisition(GTK_WIDGET(self->entry), &entry);
   into.push_back(WholeWidget(GTK_WIDGET(self->entry), entry));
-  if (GtkWidget* picture = gtk_button_get_image(self->button)) {
-    into.push_back(WholeWidget(picture, SmallestPicture(self->button)));
-  }
+  if (gtk_button_get_image(self->button)) into.push_back(PictureContent(self->button));
   if (self->textHint && *self->textHint) into.push_back(HintContent(self));
 }
 

@@ -71,8 +71,9 @@ double FactorToFitAll(const std::vector<GtkWidget*>& controls, double factor) {
 }
 
 // The settings besides the resolution and the theme that decide how large a
-// text is drawn or a picture is shown.
-constexpr const char* kSizeSettings[] = {"gtk-font-name", "gtk-icon-sizes"};
+// text is drawn or a picture is shown: an icon theme that lacks a picture
+// leaves GTK its built-in one, of another size.
+constexpr const char* kSizeSettings[] = {"gtk-font-name", "gtk-icon-sizes", "gtk-icon-theme-name"};
 
 bool AtDefault(GtkSettings* settings, const char* name) {
   GParamSpec* pspec = g_object_class_find_property(G_OBJECT_GET_CLASS(settings), name);

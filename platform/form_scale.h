@@ -32,7 +32,8 @@ class FormScale {
   // Scales the lengths by the resolution's factor, or by more where that
   // leaves a control's text or picture cut under the toolkit's setting now.
   // Under the design's setting (96 dpi, no theme and no gtkrc file, the
-  // default font and icon sizes) they are as designed, without measuring.
+  // default font, icon sizes and icon theme) they are as designed, without
+  // measuring.
   void Apply();
 
  private:

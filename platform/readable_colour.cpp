@@ -24,6 +24,23 @@ GdkColor Between(const GdkColor& from, const GdkColor& to, double at) {
   return {0, Between(from.red, to.red, at), Between(from.green, to.green, at), Between(from.blue, to.blue, at)};
 }
 
+// Where none on the way reads: the one closest to reading, looked for at every
+// level of 8 bits, since contrast need not grow along the way; faint itself
+// where none beats it (a text colour as light as the background).
+GdkColor BestOnTheWay(const GdkColor& faint, const GdkColor& text, const GdkColor& background) {
+  GdkColor best = faint;
+  double bestRatio = ContrastRatio(faint, background);
+  for (int step = 1; step <= 256; ++step) {
+    const GdkColor colour = Between(faint, text, step / 256.0);
+    const double ratio = ContrastRatio(colour, background);
+    if (ratio > bestRatio) {
+      best = colour;
+      bestRatio = ratio;
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 double ContrastRatio(const GdkColor& a, const GdkColor& b) {
@@ -33,8 +50,11 @@ double ContrastRatio(const GdkColor& a, const GdkColor& b) {
 
 GdkColor ReadableColour(const GdkColor& faint, const GdkColor& text, const GdkColor& background) {
   if (ContrastRatio(faint, background) >= kReadableContrast) return faint;
+  if (ContrastRatio(Between(faint, text, 1), background) < kReadableContrast) {
+    return BestOnTheWay(faint, text, background);
+  }
   // Halved until a step along the way changes a channel by less than one level
-  // of 8 bits; the text's end stays where none of it reads.
+  // of 8 bits.
   double shortOf = 0, reaching = 1;
   while (reaching - shortOf > 1.0 / 512) {
     const double middle = (shortOf + reaching) / 2;

@@ -12,5 +12,6 @@ double ContrastRatio(const GdkColor& a, const GdkColor& b);
 // A subdued colour made readable: faint itself where it has
 // kReadableContrast against background, otherwise the nearest colour on the
 // way from faint to text that has it, as a screen of 8 bits a channel shows
-// it, or text itself where none has.
+// it. Where none has, the colour on the way that reads best, which is faint
+// itself where none reads better (a text colour equal to the background).
 GdkColor ReadableColour(const GdkColor& faint, const GdkColor& text, const GdkColor& background);

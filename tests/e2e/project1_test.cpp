@@ -550,8 +550,9 @@ WindowFrame HintArea(double factor) {
 // The window is 320x71 and designed to open at 243,461, for 96 dpi, no theme
 // and the toolkit's default font. Each row sets the desktop up on a server of
 // its own before the program starts. The hint, the entry's only visible
-// label, reads at 4.5:1 (WCAG 2) in every row: in the theme's colour for
-// insensitive text where that reads already, otherwise just readable.
+// label, reads at 4.5:1 (WCAG 2) in every row where a colour on the way to
+// the text's reads: in the theme's colour for insensitive text where that
+// reads already, otherwise just readable.
 TEST(Project1OnADesktopSetting, GrowsByOneFactorUntilEveryTextAndThePictureShowWholeAndTheHintReads) {
   constexpr double kDesign = 0;  // exactly as designed
   constexpr const char* kMoved = nullptr;  // the theme's grey does not read
@@ -560,6 +561,7 @@ TEST(Project1OnADesktopSetting, GrowsByOneFactorUntilEveryTextAndThePictureShowW
     DesktopSetting setting;
     double atLeast;
     const char* hint = "#757575";  // the toolkit's own grey
+    double contrast = 4.5;         // the least the hint has
   } rows[] = {
       {"no theme at 96 dpi", {kAt96, "", ""}, kDesign},
       {"X resource Xft.dpi 144", {"Xft.dpi: 144\n", "", ""}, 1.5},
@@ -582,6 +584,27 @@ TEST(Project1OnADesktopSetting, GrowsByOneFactorUntilEveryTextAndThePictureShowW
       {"Sans 20 at 192 dpi", {"", "Gtk/FontName \"Sans 20\"\nXft/DPI 196608\n", ""}, 2.5},
       {"URW Gothic 12, ink above its box", {"", FontAt96("URW Gothic 12"), ""}, 1.0},
       {"URW Bookman 12", {"", FontAt96("URW Bookman 12"), ""}, 1.0},
+      {"Sans 13 at 120 dpi", {"", "Gtk/FontName \"Sans 13\"\nXft/DPI 122880\n", ""}, 1.25},
+      {"XSETTINGS Gtk/IconSizes gtk-menu=32,32", {"", "Gtk/IconSizes \"gtk-menu=32,32\"\nXft/DPI 98304\n", ""}, 1.1},
+      {"GNOME without a gtkrc: XSETTINGS themes Adwaita, Sans 14, icon sizes",
+       {"",
+        "Net/ThemeName \"Adwaita\"\nNet/IconThemeName \"Adwaita\"\nGtk/IconSizes \"gtk-menu=16,16\"\n" +
+            FontAt96("Sans 14"),
+        ""},
+       1.1, kMoved},
+      // GTK draws its built-in 24 px folder for the menu's 16 px.
+      {"gtkrc icon theme without the folder picture", {kAt96, "", "gtk-icon-theme-name = \"default\"\n"}, 1.0},
+      // And 48 px for the 32 px of a grown layout's larger size.
+      {"gtkrc icon theme without the folder picture at 192 dpi",
+       {"Xft.dpi: 192\n", "", "gtk-icon-theme-name = \"default\"\n"}, 2.0},
+      {"XSETTINGS Net/IconThemeName of no theme", {"", "Net/IconThemeName \"no-such-theme\"\nXft/DPI 98304\n", ""},
+       1.0},
+      // The hint can read no better than in the theme's grey.
+      {"a style's text as white as its base",
+       {kAt96, "",
+        "style \"white\" { base[NORMAL] = \"#ffffff\" text[NORMAL] = \"#ffffff\" text[INSENSITIVE] = \"#888888\" }\n"
+        "widget_class \"*\" style \"white\"\n"},
+       1.0, "#888888", 3.5},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -636,7 +659,7 @@ TEST(Project1OnADesktopSetting, GrowsByOneFactorUntilEveryTextAndThePictureShowW
     const std::string shown = ColourName(hint.text) + " on " + ColourName(hint.background);
     // Kept in the test's XML report (--gtest_output=xml), where the contrasts are read from.
     RecordProperty(std::string("hint, ") + row.name, shown + ", " + std::to_string(hint.contrast));
-    EXPECT_GE(hint.contrast, 4.5) << shown;
+    EXPECT_GE(hint.contrast, row.contrast) << shown;
     if (row.hint) {
       EXPECT_EQ(ColourName(hint.text), row.hint);
     } else {

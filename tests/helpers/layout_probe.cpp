@@ -90,14 +90,28 @@ void AddEntry(GtkWidget* entry) {
   g_free(hint);
 }
 
-// A stock picture, drawn where GtkImage draws it and clipped to its allocation.
-// Its size is the picture's own: a theme without a picture of the size asked
-// for draws a smaller one unscaled.
+// The part of a picture's allocation inside the frame of the button holding
+// it: a box gives a picture its whole size even where its button is smaller,
+// and the picture then runs over the frame.
+GdkRectangle RoomInButton(GtkWidget* image) {
+  GdkRectangle room = image->allocation;
+  GtkWidget* button = gtk_widget_get_ancestor(image, GTK_TYPE_BUTTON);
+  if (!button) return room;
+  const int border = gtk_container_get_border_width(GTK_CONTAINER(button));
+  const int insetX = border + button->style->xthickness, insetY = border + button->style->ythickness;
+  const GdkRectangle inside{button->allocation.x + insetX, button->allocation.y + insetY,
+                            button->allocation.width - 2 * insetX, button->allocation.height - 2 * insetY};
+  if (!gdk_rectangle_intersect(&room, &inside, &room)) room = {inside.x, inside.y, 0, 0};
+  return room;
+}
+
+// A stock picture, as GtkImage draws it, in the room it has.
 void AddImage(GtkWidget* image) {
   if (gtk_image_get_storage_type(GTK_IMAGE(image)) != GTK_IMAGE_STOCK) return;
   gchar* stock = nullptr;
   GtkIconSize size = GTK_ICON_SIZE_INVALID;
   gtk_image_get_stock(GTK_IMAGE(image), &stock, &size);
+  // The picture drawn, which is not the size's own where the icon theme lacks it.
   GdkPixbuf* picture = gtk_widget_render_icon(image, stock, size, nullptr);
   if (!picture) return;
   const int width = gdk_pixbuf_get_width(picture), height = gdk_pixbuf_get_height(picture);
@@ -108,8 +122,10 @@ void AddImage(GtkWidget* image) {
   gtk_misc_get_padding(GTK_MISC(image), &xpad, &ypad);
   const GtkAllocation& a = image->allocation;
   const GtkRequisition& r = image->requisition;
-  Add(a.width, a.height, std::floor(xpad + (a.width - r.width) * xalign),
-      std::floor(ypad + (a.height - r.height) * yalign), width, height, std::string("picture ") + stock);
+  const GdkRectangle room = RoomInButton(image);
+  Add(room.width, room.height, a.x - room.x + std::floor(xpad + (a.width - r.width) * xalign),
+      a.y - room.y + std::floor(ypad + (a.height - r.height) * yalign), width, height,
+      std::string("picture ") + stock);
 }
 
 void Walk(GtkWidget* widget) {

@@ -46,7 +46,7 @@ TEST(ReadableColour, KeepsAReadableColourAndMovesAnotherTowardTheTextJustUntilIt
   const struct {
     const char* why;
     const char *faint, *text, *background;
-    const char* kept;  // the colour returned as it is, or none where it moves
+    const char* chosen;  // the colour returned, or none where any just readable one will do
   } cases[] = {
       {"GTK's own colours", "#757575", "#000000", "#ffffff", "#757575"},
       {"Adwaita-dark", "#919494", "#ffffff", "#232729", "#919494"},
@@ -58,14 +58,19 @@ TEST(ReadableColour, KeepsAReadableColourAndMovesAnotherTowardTheTextJustUntilIt
       {"Clearlooks", "#a9a5a2", "#1a1a1a", "#ffffff", nullptr},
       {"lighter on a dark background", "#505050", "#ffffff", "#232729", nullptr},
       {"the faint colour as the background", "#ffffff", "#000000", "#ffffff", nullptr},
+      // A channel rounds to the nearest level of 8 bits: blue to 0x92 here, not down to 0x91.
+      {"a channel halfway between levels", "#b0b0b0", "#101060", "#fffff0", "#737392"},
+      // Where none reads, the one that reads best on the way.
       {"even the text falls short", "#bbbbbb", "#888888", "#ffffff", "#888888"},
+      {"the text as the background: the faint colour reads best", "#888888", "#ffffff", "#ffffff", "#888888"},
+      {"darkest between a red and a green", "#ff3c3c", "#3cc83c", "#ffffff", "#c8633c"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     const GdkColor faint = Colour(c.faint), text = Colour(c.text), background = Colour(c.background);
     const GdkColor chosen = ReadableColour(faint, text, background);
-    if (c.kept) {
-      EXPECT_EQ(Name(chosen), Name(Colour(c.kept)));
+    if (c.chosen) {
+      EXPECT_EQ(Name(chosen), Name(Colour(c.chosen)));
       continue;
     }
     EXPECT_GE(ContrastRatio(chosen, background), kReadableContrast) << Name(chosen);

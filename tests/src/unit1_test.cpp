@@ -5,6 +5,7 @@
 
 #include <gdk/gdkkeysyms.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -210,6 +211,59 @@ TEST_F(MainWindowTest, HintShowsOnlyInTheEmptyUnfocusedEntryAndIsNeverText) {
   EXPECT_LT(withText, unfocused / 3) << "one letter, no hint";
   gtk_entry_set_text(Entry(), "");
   EXPECT_EQ(form.FileNameEdit1->FileName(), "");
+}
+
+// The entry's text area as it is drawn: 3 bytes a pixel, row by row.
+struct Drawn {
+  int width = 0, height = 0;
+  std::vector<guchar> rgb;
+};
+
+Drawn TextArea(GtkEntry* entry) {
+  SettleEvents();
+  GdkWindow* text = gtk_entry_get_text_window(entry);
+  Drawn drawn;
+  gdk_drawable_get_size(text, &drawn.width, &drawn.height);
+  GdkPixbuf* shot = gdk_pixbuf_get_from_drawable(nullptr, text, nullptr, 0, 0, 0, 0, drawn.width, drawn.height);
+  const guchar* pixels = gdk_pixbuf_get_pixels(shot);
+  const int stride = gdk_pixbuf_get_rowstride(shot);
+  for (int y = 0; y < drawn.height; ++y) {
+    drawn.rgb.insert(drawn.rgb.end(), pixels + y * stride, pixels + y * stride + drawn.width * 3);
+  }
+  g_object_unref(shot);
+  return drawn;
+}
+
+// Where the pixels differ from the background, taken from the first pixel.
+Box InkBounds(const Drawn& drawn) {
+  int left = drawn.width, top = drawn.height, right = -1, bottom = -1;
+  for (int y = 0; y < drawn.height; ++y) {
+    for (int x = 0; x < drawn.width; ++x) {
+      if (!std::equal(drawn.rgb.begin(), drawn.rgb.begin() + 3, drawn.rgb.begin() + (y * drawn.width + x) * 3)) {
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    }
+  }
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
+// Given the typed text's colour and an italic font, the hint must cover the
+// very pixels the same words typed would: it starts where typed text starts.
+TEST_F(MainWindowTest, TheHintLiesWhereTheSameWordsTypedWould) {
+  GtkWidget* entry = GTK_WIDGET(Entry());
+  GtkStyle* style = gtk_widget_get_style(entry);
+  gtk_widget_modify_text(entry, GTK_STATE_INSENSITIVE, &style->text[GTK_STATE_NORMAL]);
+  PangoFontDescription* italic = pango_font_description_copy(style->font_desc);
+  pango_font_description_set_style(italic, PANGO_STYLE_ITALIC);
+  gtk_widget_modify_font(entry, italic);
+  pango_font_description_free(italic);
+
+  const Drawn hint = TextArea(Entry());
+  gtk_entry_set_text(Entry(), "File to be played");
+  const Drawn typed = TextArea(Entry());
+  EXPECT_GT(InkBounds(typed).width, 50) << "the words are drawn";
+  EXPECT_EQ(InkBounds(hint), InkBounds(typed));
+  EXPECT_TRUE(hint.rgb == typed.rgb) << "pixel for pixel";
 }
 
 TEST_F(MainWindowTest, PlayStartsThePlayerOnWhatTheWindowHolds) {

@@ -169,22 +169,30 @@ TEST_F(OpenDialogTest, OffersTheWholeNameWhereItsFolderCannotBeOpened) {
   EXPECT_EQ(Cancelled(dir / "").typed, std::vector<std::string>{});
 }
 
-// Root may enter any folder; as another user (nobody) the folder is truly
-// closed, to every thread of the process.
+// Root may enter any folder; as another user (nobody) a closed folder is
+// truly closed, to every thread of the process. The dialog's settings folder
+// is that user's for the while, as a user's own is: where the dialog cannot
+// save its settings as it closes, the toolkit leaks a name.
 class AsAnotherUser {
  public:
   AsAnotherUser() {
-    if (geteuid() == 0) {
-      EXPECT_EQ(seteuid(65534), 0);
-    }
+    if (geteuid() != 0) return;
+    EXPECT_EQ(chown(settings_.c_str(), kNobody, -1), 0);
+    EXPECT_EQ(seteuid(kNobody), 0);
+    switched_ = true;
   }
   ~AsAnotherUser() {
-    if (getuid() == 0) {
-      EXPECT_EQ(seteuid(0), 0);
-    }
+    if (!switched_) return;
+    EXPECT_EQ(seteuid(0), 0);
+    EXPECT_EQ(chown(settings_.c_str(), 0, -1), 0);
   }
   AsAnotherUser(const AsAnotherUser&) = delete;
   AsAnotherUser& operator=(const AsAnotherUser&) = delete;
+
+ private:
+  static constexpr uid_t kNobody = 65534;
+  const std::string settings_ = std::string(g_get_user_config_dir()) + "/gtk-2.0";
+  bool switched_ = false;
 };
 
 TEST_F(OpenDialogTest, OffersTheWholeNameWhereItsFolderMayNotBeEntered) {

@@ -1,8 +1,13 @@
 #include "open_dialog.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "file_chooser_parts.h"
 #include "gobject_ptr.h"
@@ -81,19 +86,29 @@ void OnFolderChanged(GtkWidget* dialog) {
   TypeOfferedName(dialog);
 }
 
-// Offers name in the working directory, typed into the location field. A bare
-// name is relative to it; naming a folder also takes the chooser out of its
-// recently-used list, where nothing can be typed.
+// Selects a file no folder holds (no name is longer than NAME_MAX), so that
+// the toolkit selects nothing.
+void SelectNothing(GtkWidget* dialog, const char* folder) {
+  const std::string none(NAME_MAX + 1, 'x');
+  GCharPtr path(g_build_filename(folder, none.c_str(), nullptr));
+  SelectFile(dialog, path.get());
+}
+
+// Offers name in the working directory, typed into the location field, where
+// a relative name is relative to it; naming a folder also takes the chooser
+// out of its recently-used list, where nothing can be typed.
 void OfferName(GtkWidget* dialog, const char* name) {
   gchar* workingDirectory = g_get_current_dir();
   g_object_set_data_full(G_OBJECT(dialog), kOfferedIn, workingDirectory, g_free);
   g_object_set_data_full(G_OBJECT(dialog), kOfferedName, AsLocationText(name), g_free);
   gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), workingDirectory);
   // Once a folder has loaded, the chooser selects its first file, whose name
-  // replaces the typed one, unless a selection is still pending: selecting
-  // the offered file, there or not, is that selection. "." and ".." would
-  // select another folder.
-  if (strcmp(name, ".") != 0 && strcmp(name, "..") != 0) {
+  // replaces the typed one, unless a selection is still pending. A file of
+  // this folder is selected itself, there or not; "." and ".." would select
+  // another folder, and a name with a folder part a file elsewhere.
+  if (strchr(name, '/') || strcmp(name, ".") == 0 || strcmp(name, "..") == 0) {
+    SelectNothing(dialog, workingDirectory);
+  } else {
     GCharPtr path(g_build_filename(workingDirectory, name, nullptr));
     SelectFile(dialog, path.get());
   }
@@ -101,12 +116,19 @@ void OfferName(GtkWidget* dialog, const char* name) {
   g_signal_connect_after(dialog, "map", G_CALLBACK(TypeOfferedName), nullptr);
 }
 
-// Opens on the file when its folder exists; otherwise offers only its name.
+// Whether the dialog can list the folder: the user may read and enter it.
+bool CanOpenFolder(const char* folder) {
+  return g_file_test(folder, G_FILE_TEST_IS_DIR) && faccessat(AT_FDCWD, folder, R_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// Opens on the file when its folder can be opened. Otherwise the whole name
+// is offered, as if typed: accepting it returns that name or gets the
+// toolkit's word on why not, never another file of the same name.
 void Preset(GtkWidget* dialog, const char* fileName) {
   const char* slash = strrchr(fileName, '/');
   if (slash) {
     GCharPtr folder(g_strndup(fileName, slash - fileName + 1));
-    if (g_file_test(folder.get(), G_FILE_TEST_IS_DIR)) {
+    if (CanOpenFolder(folder.get())) {
       // The folder as the kernel finds it: ".." after a link leads to the
       // parent of the link's target, not back beside the link.
       const std::unique_ptr<char, decltype(&free)> resolved(realpath(folder.get(), nullptr), free);
@@ -120,8 +142,7 @@ void Preset(GtkWidget* dialog, const char* fileName) {
       return;
     }
   }
-  const char* name = slash ? slash + 1 : fileName;
-  if (*name) OfferName(dialog, name);
+  if (*fileName) OfferName(dialog, fileName);
 }
 
 void RestoreShowHidden(GtkWidget* dialog) {

@@ -6,7 +6,7 @@
 #include "toolkit.h"
 
 // Runs GTK's Open dialog over parent, opened on fileName: in its folder with
-// it selected when that folder exists, otherwise in the working directory
-// with only its name offered. Returns the path chosen, as bytes, or nothing
-// when the dialog is cancelled.
+// it selected when that folder can be opened, otherwise in the working
+// directory with the whole name offered. Returns the path chosen, as bytes,
+// or nothing when the dialog is cancelled.
 std::optional<std::string> RunOpenDialog(GtkWindow* parent, const std::string& fileName);

@@ -887,6 +887,50 @@ TEST_F(Project1Test, InALargeFolderTheOpenDialogStillOffersTheTypedNameWhenLoade
 
 namespace {
 
+// The working directory holds a file of the name's last part; where the
+// name's folder cannot be opened, Return in the Open dialog brings the
+// toolkit's word on it instead of that file, and the entry keeps the name.
+TEST_F(Project1Test, TheOpenDialogTakesNoOtherFileForANameWhoseFolderCannotBeOpened) {
+  InstallStandInPlayer(dir / "bin");
+  const std::string folder = dir / "videos";
+  std::filesystem::create_directory(folder);
+  WriteFile(folder + "/clip.avi", "");
+  std::filesystem::create_directory_symlink("loop", folder + "/loop");
+  Start(PROJECT1, {}, {.workingDirectory = folder});
+  for (const std::string name : {"loop/clip.avi", "nonexist/clip.avi"}) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove_all(dir / "record");
+    std::filesystem::create_directory(dir / "record");
+    Xdotool({"windowfocus", "--sync", window});
+    ClickAt(100, 21);
+    Keys({"ctrl+a", "BackSpace"});
+    Xdotool({"type", "--delay", "10", "--", name});
+    Keys({"ctrl+o"});
+    const std::string dialog = WaitForWindow(program->Pid(), "^Open File$");
+    ASSERT_FALSE(dialog.empty());
+    ASSERT_TRUE(WaitUntilIdle(program->Pid())) << "the folder has loaded";
+    Xdotool({"windowfocus", "--sync", dialog});
+    Keys({"Return"});
+    ASSERT_TRUE(WaitUntil([&] { return TopWindow() != dialog; }));
+    const std::string message = TopWindow();
+    ASSERT_EQ(TransientFor(message), dialog) << "the toolkit's message shows over the Open dialog";
+    Xdotool({"windowfocus", "--sync", message});
+    Keys({"Return"});
+    ASSERT_TRUE(WaitUntil([&] { return TopWindow() == dialog; })) << "the Open dialog stays";
+    Xdotool({"windowfocus", "--sync", dialog});
+    Keys({"Escape"});
+    ASSERT_TRUE(WindowGone(program->Pid(), "^Open File$"));
+    ClickPlay();
+    const auto records = Records(1);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].args.back(), name);
+  }
+}
+
+}  // namespace
+
+namespace {
+
 // The Open dialog's settings file, which every GTK 2 program of the user
 // shares, without the dialog's last place and size.
 std::string ChooserSettingsBesidesGeometry(const std::string& home) {
@@ -935,17 +979,17 @@ TEST_F(Project1Test, BrowsingLeavesTheUsersFileChooserSettingsAsTheyWere) {
     const char* key;
     std::string played;  // what the entry then holds
   } cases[] = {
-      // Only the name is offered.
+      // Only a name is offered, the whole one where its folder is missing.
       {"/no/such/folder/clip.avi", "", "", "Escape", "/no/such/folder/clip.avi"},
-      {"/no/such/folder/clip.avi", "", "", "Return", folder + "/clip.avi"},
+      {"clip.avi", "", "", "Return", folder + "/clip.avi"},
       {"clip.avi", "Recently Used", "", "Escape", "clip.avi"},
       {"clip.avi", "Search", "", "Escape", "clip.avi"},
       {"clip.avi", "a.avi", "", "Escape", "clip.avi"},
       {"clip.avi", "a.avi", "", "Return", folder + "/a.avi"},
       {"clip.avi", "", "x", "Return", folder + "/clip.avix"},
       // One that is there, hidden.
-      {"/no/such/folder/.hidden.avi", "", "", "Escape", "/no/such/folder/.hidden.avi"},
-      {"/no/such/folder/.hidden.avi", "", "", "Return", folder + "/.hidden.avi"},
+      {".hidden.avi", "", "", "Escape", ".hidden.avi"},
+      {".hidden.avi", "", "", "Return", folder + "/.hidden.avi"},
       // The working directory, its first file selected.
       {"", "", "", "Escape", ""},
       {"", "", "", "Return", folder + "/a.avi"},

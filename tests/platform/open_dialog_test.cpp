@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <climits>
 #include <filesystem>
 #include <optional>
 
@@ -16,6 +20,7 @@ struct OpenDialogRun {
   std::string selected;
   std::vector<std::string> typed;  // texts of the dialog's visible entries
   std::optional<std::string> chosen;
+  std::vector<std::vector<std::string>> messages;  // the toolkit's, with their labels
 };
 
 void CollectTyped(GtkWidget* widget, std::vector<std::string>& typed) {
@@ -34,9 +39,15 @@ std::string Owned(gchar* text) {
   return result;
 }
 
-// Runs the dialog on fileName and cancels it once its folder has settled.
-OpenDialogRun Cancelled(const std::string& fileName) {
+// Runs the dialog on fileName and, once its folder has settled, cancels it,
+// or presses Open and cancels it only if it is still up after the toolkit has
+// had its say, in message dialogs that are answered as they show.
+OpenDialogRun Run(const std::string& fileName, bool accept) {
   OpenDialogRun run;
+  WhenWindowAppears message(GTK_TYPE_MESSAGE_DIALOG, [&](GtkWindow* dialog) {
+    run.messages.push_back(LabelsIn(GTK_WIDGET(dialog)));
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  });
   WhenWindowAppears watch(GTK_TYPE_FILE_CHOOSER_DIALOG, [&](GtkWindow* dialog) {
     // There is no window manager to give the dialog the input focus.
     gdk_window_focus(gtk_widget_get_window(GTK_WIDGET(dialog)), GDK_CURRENT_TIME);
@@ -45,20 +56,38 @@ OpenDialogRun Cancelled(const std::string& fileName) {
     run.folder = Owned(gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog)));
     run.selected = Owned(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
     CollectTyped(GTK_WIDGET(dialog), run.typed);
-    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    bool responded = false;
+    const gulong noted =
+        g_signal_connect_swapped(dialog, "response", G_CALLBACK(+[](bool* flag) { *flag = true; }), &responded);
+    if (accept) {
+      gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+      RunEventsFor(std::chrono::milliseconds(300));
+    }
+    g_signal_handler_disconnect(dialog, noted);
+    if (!responded) gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
   });
   run.chosen = RunOpenDialog(nullptr, fileName);
   return run;
 }
 
+// The location field takes a leading "~" for a home folder.
+std::string AsTyped(const std::string& name) { return name[0] == '~' ? "./" + name : name; }
+
+OpenDialogRun Cancelled(const std::string& fileName) { return Run(fileName, false); }
+OpenDialogRun Accepted(const std::string& fileName) { return Run(fileName, true); }
+
+// Runs in a working directory of its own, where relative names lead.
 class OpenDialogTest : public testing::Test {
  protected:
   void SetUp() override {
     // The dialog's remembered settings must not carry from test to test.
     std::filesystem::remove(std::string(g_get_home_dir()) + "/.config/gtk-2.0/gtkfilechooser.ini");
+    std::filesystem::current_path(dir.Path());
   }
+  void TearDown() override { std::filesystem::current_path(workingDirectory); }
 
   TempDir dir;
+  const std::filesystem::path workingDirectory = std::filesystem::current_path();
 };
 
 TEST_F(OpenDialogTest, OpensWhereTheNamePoints) {
@@ -82,6 +111,7 @@ TEST_F(OpenDialogTest, OpensWhereTheNamePoints) {
       {dir / "empty/", dir / "empty", ""},  // a folder: its name part is empty
       {dir / "link/../clip.avi", dir / "a", dir / "a/clip.avi"},
       {dir / "link/../", dir / "a", dir / "a/b"},  // its first entry, as the toolkit selects
+      {"/clip.avi", "/", ""},  // not there: nothing is selected
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -93,34 +123,124 @@ TEST_F(OpenDialogTest, OpensWhereTheNamePoints) {
   }
 }
 
-TEST_F(OpenDialogTest, OffersOnlyTheNameWhenItsFolderIsMissing) {
-  const auto opened = Cancelled("/no/such/folder/clip.avi");
-  EXPECT_EQ(opened.typed, std::vector<std::string>{"clip.avi"});
-  EXPECT_EQ(opened.chosen, std::nullopt);
+// Accepting returns the named file itself or, refused, nothing: then the
+// toolkit says why.
+void ExpectNoOtherFileAccepted(const OpenDialogRun& accepted, const std::string& named) {
+  if (accepted.chosen) {
+    EXPECT_EQ(*accepted.chosen, named);
+  } else {
+    EXPECT_EQ(accepted.messages.size(), 1u) << "the toolkit says why";
+  }
+}
 
+// Where the name's folder cannot be opened, the dialog offers the whole name
+// in the working directory, which holds a file of the same name: accepting
+// it gets the toolkit's word on the folder, never that other file.
+TEST_F(OpenDialogTest, OffersTheWholeNameWhereItsFolderCannotBeOpened) {
+  WriteFile(dir / "clip.avi", "");
+  WriteFile(dir / "x", "");
+  std::filesystem::create_directory_symlink("loop", dir / "loop");
+  std::string tooLong = dir.Path();
+  while (tooLong.size() <= PATH_MAX) tooLong += "/folder";
+  const struct {
+    std::string name;
+    std::string selected;  // what the location field names
+  } cases[] = {
+      {"loop/clip.avi", dir / "loop/clip.avi"},
+      {"loop/x", dir / "loop/x"},
+      {"nonexist/clip.avi", dir / "nonexist/clip.avi"},
+      {"/no/such/folder/clip.avi", "/no/such/folder/clip.avi"},
+      {"~nonexist/clip.avi", dir / "~nonexist/clip.avi"},  // a folder here, not a home folder
+      {tooLong + "/clip.avi", tooLong + "/clip.avi"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.substr(0, 80));
+    const auto opened = Cancelled(c.name);
+    EXPECT_EQ(opened.folder, dir.Path());
+    EXPECT_EQ(opened.selected, c.selected);
+    EXPECT_EQ(opened.typed, std::vector<std::string>{AsTyped(c.name)});
+    EXPECT_EQ(opened.chosen, std::nullopt);
+
+    ExpectNoOtherFileAccepted(Accepted(c.name), c.selected);
+  }
   // The next dialog opens as the user left it, without the location field.
   // Opened on a folder: the recently-used list it opens on for no name never
   // shows that field, whatever the setting.
   EXPECT_EQ(Cancelled(dir / "").typed, std::vector<std::string>{});
 }
 
+// Root may enter any folder; as another user (nobody) a closed folder is
+// truly closed, to every thread of the process. The dialog's settings folder
+// is that user's for the while, as a user's own is: where the dialog cannot
+// save its settings as it closes, the toolkit leaks a name.
+class AsAnotherUser {
+ public:
+  AsAnotherUser() {
+    if (geteuid() != 0) return;
+    EXPECT_EQ(chown(settings_.c_str(), kNobody, -1), 0);
+    EXPECT_EQ(seteuid(kNobody), 0);
+    switched_ = true;
+  }
+  ~AsAnotherUser() {
+    if (!switched_) return;
+    EXPECT_EQ(seteuid(0), 0);
+    EXPECT_EQ(chown(settings_.c_str(), 0, -1), 0);
+  }
+  AsAnotherUser(const AsAnotherUser&) = delete;
+  AsAnotherUser& operator=(const AsAnotherUser&) = delete;
+
+ private:
+  static constexpr uid_t kNobody = 65534;
+  const std::string settings_ = std::string(g_get_user_config_dir()) + "/gtk-2.0";
+  bool switched_ = false;
+};
+
+TEST_F(OpenDialogTest, OffersTheWholeNameWhereItsFolderMayNotBeEntered) {
+  std::filesystem::permissions(dir.Path(), std::filesystem::perms(0755));
+  std::filesystem::create_directories(dir / "locked/inner");
+  WriteFile(dir / "clip.avi", "");
+  WriteFile(dir / "locked/clip.avi", "");
+  std::filesystem::permissions(dir / "locked", std::filesystem::perms::none);
+  {
+    AsAnotherUser user;
+    ASSERT_NE(faccessat(AT_FDCWD, "locked", X_OK, AT_EACCESS), 0) << "the folder is closed";
+    for (const std::string name : {"locked/clip.avi", "locked/inner/clip.avi"}) {
+      SCOPED_TRACE(name);
+      const auto opened = Cancelled(name);
+      EXPECT_EQ(opened.folder, dir.Path());
+      EXPECT_EQ(opened.typed, std::vector<std::string>{name});
+      ExpectNoOtherFileAccepted(Accepted(name), dir / name);
+    }
+  }
+  std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_all);
+}
+
 // A bare name is a file of the working directory, whatever it begins with:
 // the location field would take a leading "~" for a home folder.
 TEST_F(OpenDialogTest, OffersABareNameAsAFileOfTheWorkingDirectory) {
-  const auto workingDirectory = std::filesystem::current_path();
-  std::filesystem::current_path(dir.Path());
+  const std::string parent = std::filesystem::path(dir.Path()).parent_path();
   const struct {
     std::string name;
-    bool there;  // selected as well as typed
-  } cases[] = {{"clip.avi", true}, {"~draft.avi", true}, {"~root", true}, {"~", true}, {"~new.avi", false}};
+    bool there;            // a file of that name
+    std::string selected;  // what the location field names
+  } cases[] = {
+      {"clip.avi", true, dir / "clip.avi"},
+      {"~draft.avi", true, dir / "~draft.avi"},
+      {"~root", true, dir / "~root"},
+      {"~", true, dir / "~"},
+      {"~new.avi", false, dir / "~new.avi"},
+      // Folders, not files of the working directory; Open goes into them.
+      {"..", false, parent},
+      {".", false, dir.Path()},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.there) WriteFile(dir / c.name, "");
     const auto opened = Cancelled(c.name);
     EXPECT_EQ(opened.folder, dir.Path());
-    EXPECT_EQ(opened.selected, dir / c.name) << "what Open returns";
+    EXPECT_EQ(opened.selected, c.selected);
+    EXPECT_EQ(opened.typed, std::vector<std::string>{AsTyped(c.name)});
   }
-  std::filesystem::current_path(workingDirectory);
 }
 
 }  // namespace

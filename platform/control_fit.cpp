@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "control_contents.h"
+#include "font_family.h"
 
 namespace {
 
@@ -54,39 +55,6 @@ int LaidOutLength(GtkWidget* room, GtkWidget* control, const Axis& axis) {
   }
 }
 
-bool PicksDesignFamily(PangoContext* context, const PangoFontDescription* font) {
-  GObjectPtr<PangoFont> picked(pango_context_load_font(context, font));
-  if (!picked) return false;
-  PangoFontDescription* described = pango_font_describe(picked.get());
-  const bool design = g_strcmp0(pango_font_description_get_family(described), kDesignFamily) == 0;
-  pango_font_description_free(described);
-  return design;
-}
-
-// Each stretch of the text with fonts of its own (the hint's italics) is
-// matched apart, from the font the itemizer would start it with.
-bool TextInDesignFamily(PangoLayout* text) {
-  PangoContext* context = pango_layout_get_context(text);
-  PangoFontDescription* base = pango_font_description_copy(pango_context_get_font_description(context));
-  if (const PangoFontDescription* own = pango_layout_get_font_description(text)) {
-    pango_font_description_merge(base, own, TRUE);
-  }
-  PangoAttrList* attributes = pango_layout_get_attributes(text);
-  PangoAttrList* none = attributes ? nullptr : pango_attr_list_new();
-  PangoAttrIterator* stretch = pango_attr_list_get_iterator(attributes ? attributes : none);
-  bool design = true;
-  do {
-    PangoFontDescription* font = pango_font_description_copy(base);
-    pango_attr_iterator_get_font(stretch, font, nullptr, nullptr);
-    design = PicksDesignFamily(context, font);
-    pango_font_description_free(font);
-  } while (design && pango_attr_iterator_next(stretch));
-  pango_attr_iterator_destroy(stretch);
-  if (none) pango_attr_list_unref(none);
-  pango_font_description_free(base);
-  return design;
-}
-
 }  // namespace
 
 int RoomForInk(const Placement& text) {
@@ -118,7 +86,7 @@ double FactorToFit(GtkWidget* control, double factor) {
 
 bool DrawnInDesignFamily(GtkWidget* control) {
   for (const ShownContent& content : ContentsOf(control)) {
-    if (content.text && !TextInDesignFamily(content.text.get())) return false;
+    if (content.text && !DrawnInFamily(content.text.get(), kDesignFamily)) return false;
   }
   return true;
 }

@@ -107,7 +107,7 @@ bool Themed(GtkSettings* settings) {
 // The layout was designed and checked under the toolkit's own settings, with
 // no theme, in the design's fonts: there it fits as it is, and measuring
 // would cost the start-up fonts it otherwise loads only once the window
-// shows (the hint's italics). Matching the fonts opens none.
+// shows (the hint's italics).
 bool DesignSetting(GtkWindow* window, double dpi) {
   GtkSettings* settings = gtk_widget_get_settings(GTK_WIDGET(window));
   if (std::round(dpi) != kDesignDpi) return false;

@@ -67,6 +67,11 @@ int RoomForInk(const Placement& text) {
 }
 
 double FactorToFit(GtkWidget* control, double factor) {
+  // Sizing the control takes a while (the picture's icon theme), long enough
+  // for Pango to match the fonts asked for first.
+  for (const ShownContent& content : ContentsOf(control)) {
+    if (content.text) RequestStretchFonts(content.text.get());
+  }
   GtkRequisition requested;
   gtk_widget_size_request(control, &requested);
   GtkAllocation allocation{0, 0, requested.width, requested.height};

@@ -2,6 +2,10 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "gobject_ptr.h"
 
 namespace {
@@ -51,27 +55,51 @@ bool MatchesFamily(PangoContext* context, const PangoFontDescription* font, cons
   return in;
 }
 
+using Font = std::unique_ptr<PangoFontDescription, decltype(&pango_font_description_free)>;
+using Fonts = std::vector<Font>;
+
+// The text's own font, then each other font one of its stretches starts with
+// (a hint's italics), as the itemizer would ask for it.
+Fonts StretchFonts(PangoLayout* text) {
+  Fonts fonts;
+  PangoFontDescription* own = pango_font_description_copy(pango_context_get_font_description(pango_layout_get_context(text)));
+  if (const PangoFontDescription* layouts = pango_layout_get_font_description(text)) {
+    pango_font_description_merge(own, layouts, TRUE);
+  }
+  fonts.emplace_back(own, pango_font_description_free);
+  PangoAttrList* attributes = pango_layout_get_attributes(text);
+  if (!attributes) return fonts;
+  PangoAttrIterator* stretch = pango_attr_list_get_iterator(attributes);
+  do {
+    Font font(pango_font_description_copy(own), pango_font_description_free);
+    pango_attr_iterator_get_font(stretch, font.get(), nullptr, nullptr);
+    // The iterator lends the family's name.
+    pango_font_description_set_family(font.get(), pango_font_description_get_family(font.get()));
+    const bool known = std::any_of(fonts.begin(), fonts.end(), [&](const Font& other) {
+      return pango_font_description_equal(other.get(), font.get());
+    });
+    if (!known) fonts.push_back(std::move(font));
+  } while (pango_attr_iterator_next(stretch));
+  pango_attr_iterator_destroy(stretch);
+  return fonts;
+}
+
 }  // namespace
 
 bool DrawnInFamily(PangoLayout* text, const char* family) {
   PangoContext* context = pango_layout_get_context(text);
-  PangoFontDescription* base = pango_font_description_copy(pango_context_get_font_description(context));
-  if (const PangoFontDescription* own = pango_layout_get_font_description(text)) {
-    pango_font_description_merge(base, own, TRUE);
+  const Fonts fonts = StretchFonts(text);
+  if (!LoadedInFamily(context, fonts.front().get(), family)) return false;
+  for (auto font = fonts.begin() + 1; font != fonts.end(); ++font) {
+    if (!MatchesFamily(context, font->get(), family)) return false;
   }
-  bool in = LoadedInFamily(context, base, family);
-  // Each stretch with fonts of its own (a hint's italics), from the font the
-  // itemizer would start it with.
-  if (PangoAttrList* attributes = pango_layout_get_attributes(text)) {
-    PangoAttrIterator* stretch = pango_attr_list_get_iterator(attributes);
-    do {
-      PangoFontDescription* font = pango_font_description_copy(base);
-      pango_attr_iterator_get_font(stretch, font, nullptr, nullptr);
-      if (!pango_font_description_equal(font, base)) in = in && MatchesFamily(context, font, family);
-      pango_font_description_free(font);
-    } while (in && pango_attr_iterator_next(stretch));
-    pango_attr_iterator_destroy(stretch);
+  return true;
+}
+
+void RequestStretchFonts(PangoLayout* text) {
+  PangoContext* context = pango_layout_get_context(text);
+  const Fonts fonts = StretchFonts(text);
+  for (auto font = fonts.begin() + 1; font != fonts.end(); ++font) {
+    g_object_unref(pango_context_load_fontset(context, font->get(), pango_context_get_language(context)));
   }
-  pango_font_description_free(base);
-  return in;
 }

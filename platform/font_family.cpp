@@ -1,7 +1,5 @@
 #include "font_family.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -10,48 +8,14 @@
 
 namespace {
 
+// Pango's match, as the text will be drawn: where the font was asked for
+// early enough (RequestStretchFonts), its font thread has matched it already.
 bool LoadedInFamily(PangoContext* context, const PangoFontDescription* font, const char* family) {
   GObjectPtr<PangoFont> loaded(pango_context_load_font(context, font));
   if (!loaded) return false;
   PangoFontDescription* described = pango_font_describe(loaded.get());
   const bool in = g_strcmp0(pango_font_description_get_family(described), family) == 0;
   pango_font_description_free(described);
-  return in;
-}
-
-FcPattern* PatternOf(const PangoFontDescription* font, PangoLanguage* language) {
-  FcPattern* pattern = FcPatternCreate();
-  const char* named = pango_font_description_get_family(font);
-  gchar** families = g_strsplit(named ? named : "", ",", -1);
-  for (gchar** family = families; *family; ++family) {
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(g_strstrip(*family)));
-  }
-  g_strfreev(families);
-  const PangoStyle style = pango_font_description_get_style(font);
-  FcPatternAddInteger(pattern, FC_SLANT,
-                      style == PANGO_STYLE_ITALIC    ? FC_SLANT_ITALIC
-                      : style == PANGO_STYLE_OBLIQUE ? FC_SLANT_OBLIQUE
-                                                     : FC_SLANT_ROMAN);
-  FcPatternAddDouble(pattern, FC_WEIGHT, FcWeightFromOpenTypeDouble(pango_font_description_get_weight(font)));
-  FcPatternAddDouble(pattern, FC_SIZE, pango_font_description_get_size(font) / double(PANGO_SCALE));
-  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(pango_language_to_string(language)));
-  return pattern;
-}
-
-// Asked of fontconfig itself: Pango would queue the match behind its sorting
-// of every font for the fonts asked for before, milliseconds where many fonts
-// are installed.
-bool MatchesFamily(PangoContext* context, const PangoFontDescription* font, const char* family) {
-  FcPattern* pattern = PatternOf(font, pango_context_get_language(context));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcChar8* matched = nullptr;
-  const bool in = match && FcPatternGetString(match, FC_FAMILY, 0, &matched) == FcResultMatch &&
-                  g_strcmp0(reinterpret_cast<const char*>(matched), family) == 0;
-  if (match) FcPatternDestroy(match);
-  FcPatternDestroy(pattern);
   return in;
 }
 
@@ -62,7 +26,8 @@ using Fonts = std::vector<Font>;
 // (a hint's italics), as the itemizer would ask for it.
 Fonts StretchFonts(PangoLayout* text) {
   Fonts fonts;
-  PangoFontDescription* own = pango_font_description_copy(pango_context_get_font_description(pango_layout_get_context(text)));
+  PangoContext* context = pango_layout_get_context(text);
+  PangoFontDescription* own = pango_font_description_copy(pango_context_get_font_description(context));
   if (const PangoFontDescription* layouts = pango_layout_get_font_description(text)) {
     pango_font_description_merge(own, layouts, TRUE);
   }
@@ -89,11 +54,8 @@ Fonts StretchFonts(PangoLayout* text) {
 bool DrawnInFamily(PangoLayout* text, const char* family) {
   PangoContext* context = pango_layout_get_context(text);
   const Fonts fonts = StretchFonts(text);
-  if (!LoadedInFamily(context, fonts.front().get(), family)) return false;
-  for (auto font = fonts.begin() + 1; font != fonts.end(); ++font) {
-    if (!MatchesFamily(context, font->get(), family)) return false;
-  }
-  return true;
+  return std::all_of(fonts.begin(), fonts.end(),
+                     [&](const Font& font) { return LoadedInFamily(context, font.get(), family); });
 }
 
 void RequestStretchFonts(PangoLayout* text) {

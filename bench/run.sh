@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the benchmarks: start-up and memory of project1
-# against a bare GTK 2 window, with no theme and under Adwaita, Play's handler
-# and launch against a bare posix_spawn, 1000 presses of Play and 1000 changes
-# of the desktop's settings. Writes the results into docs/performance.md and
-# the start-up plot into docs/startup.png.
+# against a bare GTK 2 window, with no theme and under Adwaita, each with "Sans"
+# as the design's DejaVu Sans and as Noto Sans, Play's handler and launch
+# against a bare posix_spawn, 1000 presses of Play and 1000 changes of the
+# desktop's settings. Writes the results into docs/performance.md and the
+# start-up plot into docs/startup.png.
 #
 #   bash bench/run.sh            the full run (a few minutes)
 #   bash bench/run.sh --short    a quick pass that only proves they still run;
@@ -35,13 +36,20 @@ trap 'rm -rf "$HOME"' EXIT
 headless=(xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24 -dpi 96 -noreset")
 google=(--benchmark_min_time="$min_time")
 
-"${headless[@]}" build-bench/bench/project1_startup "$runs" "$raw/startup.csv" \
-  build-bench/src/project1 build-bench/bench/bare_window > "$raw/startup.md"
-# Under a theme the window checks that its texts fit the theme's frames; the
-# reference gets the same theme, through the same gtkrc file.
+# Start-up of both programs under one setting: NAME FONTCONFIG_FILE [GTKRC].
+# Under a theme, or where "Sans" is not the design's DejaVu Sans, the window
+# checks that its texts fit; the reference gets the same theme, through the
+# same gtkrc file, and the same fonts.
+startup() {
+  env FONTCONFIG_FILE="$2" ${3:+GTK2_RC_FILES="$3"} "${headless[@]}" build-bench/bench/project1_startup "$runs" \
+    "$raw/$1.csv" build-bench/src/project1 build-bench/bench/bare_window > "$raw/$1.md"
+}
 printf 'gtk-theme-name = "Adwaita"\n' > "$raw/adwaita.gtkrc"
-GTK2_RC_FILES="$raw/adwaita.gtkrc" "${headless[@]}" build-bench/bench/project1_startup "$runs" \
-  "$raw/startup-adwaita.csv" build-bench/src/project1 build-bench/bench/bare_window > "$raw/startup-adwaita.md"
+fonts=$PWD/tests/support/fonts
+startup startup "$fonts/sans-is-dejavu.conf"
+startup startup-adwaita "$fonts/sans-is-dejavu.conf" "$raw/adwaita.gtkrc"
+startup startup-noto "$fonts/sans-is-noto.conf"
+startup startup-noto-adwaita "$fonts/sans-is-noto.conf" "$raw/adwaita.gtkrc"
 "${headless[@]}" build-bench/bench/unit1_bench "${google[@]}" > "$raw/unit1_bench.txt"
 build-bench/bench/process_bench "${google[@]}" > "$raw/process_bench.txt"
 "${headless[@]}" build-bench/bench/unit1_soak "$presses" > "$raw/soak.md"
@@ -53,12 +61,15 @@ report=$raw/report.md
   echo "Measured on $(date -u '+%Y-%m-%d %H:%M UTC'), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)," \
     "$(nproc) cores, Linux $(uname -r), by \`bash bench/run.sh$($short && echo ' --short')\`."
   echo
-  cat "$raw/startup.md"
-  echo
-  echo "Both under the Adwaita theme (\`gtk-theme-name = \"Adwaita\"\` in \`GTK2_RC_FILES\`):"
-  echo
-  cat "$raw/startup-adwaita.md"
-  echo
+  for setting in "startup:Without a theme, \"Sans\" as the design's DejaVu Sans:" \
+    "startup-adwaita:Under the Adwaita theme (\`gtk-theme-name = \"Adwaita\"\` in \`GTK2_RC_FILES\`), DejaVu Sans:" \
+    "startup-noto:Without a theme, \"Sans\" as Noto Sans:" \
+    "startup-noto-adwaita:Under Adwaita, \"Sans\" as Noto Sans:"; do
+    echo "${setting#*:}"
+    echo
+    cat "$raw/${setting%%:*}.md"
+    echo
+  done
   echo "| Play | time |"
   echo "| --- | --- |"
   grep -h '^| ' "$raw/unit1_bench.txt" "$raw/process_bench.txt"

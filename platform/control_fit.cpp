@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "control_contents.h"
+#include "font_family.h"
 
 namespace {
 
@@ -66,6 +67,11 @@ int RoomForInk(const Placement& text) {
 }
 
 double FactorToFit(GtkWidget* control, double factor) {
+  // Sizing the control takes a while (the picture's icon theme), long enough
+  // for Pango to match the fonts asked for first.
+  for (const ShownContent& content : ContentsOf(control)) {
+    if (content.text) RequestStretchFonts(content.text.get());
+  }
   GtkRequisition requested;
   gtk_widget_size_request(control, &requested);
   GtkAllocation allocation{0, 0, requested.width, requested.height};
@@ -81,4 +87,11 @@ double FactorToFit(GtkWidget* control, double factor) {
     }
   }
   return fitting;
+}
+
+bool DrawnInDesignFamily(GtkWidget* control) {
+  for (const ShownContent& content : ContentsOf(control)) {
+    if (content.text && !DrawnInFamily(content.text.get(), kDesignFamily)) return false;
+  }
+  return true;
 }

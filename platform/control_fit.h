@@ -5,6 +5,9 @@
 // Layout descriptions give pixels for this resolution and the toolkit's
 // default font: the design's setting.
 constexpr double kDesignDpi = 96;
+// The family the default font "Sans" is on most machines, and the design's;
+// fontconfig may pick another for "Sans" (Noto Sans, where it is installed).
+constexpr const char* kDesignFamily = "DejaVu Sans";
 
 // How GTK places a text's logical box (its padding included) along one axis
 // of the room it is drawn and clipped in: at (room - box) * align, rounded
@@ -22,3 +25,7 @@ int RoomForInk(const Placement& text);
 // they have now, for all it shows to fit whole: at least factor. Allocates
 // the control at its requested size to see the room each content gets.
 double FactorToFit(GtkWidget* control, double factor);
+
+// Whether every text of control would be drawn in the design's family, as
+// the font map matches its fonts; the texts are not laid out.
+bool DrawnInDesignFamily(GtkWidget* control);

@@ -5,6 +5,7 @@
 
 #include "button_picture.h"
 #include "control_contents.h"
+#include "font_family.h"
 #include "gobject_ptr.h"
 #include "grab_shadow.h"
 #include "open_dialog.h"
@@ -108,6 +109,15 @@ PangoLayout* HintLayout(GtkWidget* entry, const char* hint) {
   return layout;
 }
 
+// The hint's italics are a font of their own. Asked for as the layout
+// description is read, Pango has matched them by the time the window is laid
+// out or drawn.
+void RequestHintFont(TFileNameEdit* self) {
+  if (!self->textHint || !*self->textHint) return;
+  GObjectPtr<PangoLayout> hint(HintLayout(GTK_WIDGET(self->entry), self->textHint));
+  RequestStretchFonts(hint.get());
+}
+
 // GTK 2 has no placeholder text, so the hint is drawn over the empty entry.
 gboolean DrawHint(GtkWidget* entry, GdkEventExpose* event, TFileNameEdit* self) {
   GdkWindow* textWindow = gtk_entry_get_text_window(GTK_ENTRY(entry));
@@ -165,6 +175,7 @@ void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* psp
       // What the hint tells a sighted user, the entry's name tells a screen reader.
       atk_object_set_name(gtk_widget_get_accessible(GTK_WIDGET(self->entry)), self->textHint ? self->textHint : "");
       gtk_widget_queue_draw(GTK_WIDGET(self->entry));
+      RequestHintFont(self);
       break;
     case PROP_BUTTON_WIDTH: gtk_widget_set_size_request(GTK_WIDGET(self->button), g_value_get_int(value), -1); break;
     case PROP_NUM_GLYPHS: break;

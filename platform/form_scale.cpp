@@ -97,15 +97,18 @@ bool Themed(GtkSettings* settings) {
 }
 
 // The layout was designed and checked under the toolkit's own settings, with
-// no theme: there it fits as it is, and measuring would cost the start-up
-// fonts it otherwise loads only once the window shows (the hint's italics).
+// no theme, in the design's fonts: there it fits as it is, and measuring
+// would cost the start-up fonts it otherwise loads only once the window
+// shows (the hint's italics).
 bool DesignSetting(GtkWindow* window, double dpi) {
   GtkSettings* settings = gtk_widget_get_settings(GTK_WIDGET(window));
   if (std::round(dpi) != kDesignDpi) return false;
   for (const char* name : kSizeSettings) {
     if (!AtDefault(settings, name)) return false;
   }
-  return !Themed(settings);
+  if (Themed(settings)) return false;
+  const std::vector<GtkWidget*> controls = Controls(window);
+  return std::all_of(controls.begin(), controls.end(), DrawnInDesignFamily);
 }
 
 // A control's room may grow slower than the control around it (an entry beside

@@ -17,7 +17,11 @@ case "${1:-}" in
   --test) packages+=("${test_packages[@]}") ;;
   --package) packages+=("${test_packages[@]}" dpkg-dev debhelper fakeroot lintian git man-db) ;;
   --screenshot) packages+=(xvfb xauth xdotool x11-xserver-utils imagemagick ffmpeg xfonts-base xterm) ;;
-  --bench) packages+=(libbenchmark-dev libx11-dev xvfb xauth xfonts-base gnuplot-nox) ;;
+  # The start-up figures are taken with the fonts desktops install: fonts-noto
+  # with what it recommends, which makes fontconfig slower to match and sort.
+  --bench) packages+=(libbenchmark-dev libx11-dev xvfb xauth xfonts-base gnuplot-nox
+    fonts-noto fonts-noto-core fonts-noto-cjk fonts-noto-cjk-extra fonts-noto-color-emoji fonts-noto-extra
+    fonts-noto-mono fonts-noto-ui-core fonts-noto-ui-extra fonts-noto-unhinted) ;;
 esac
 
 missing=()

@@ -531,9 +531,12 @@ std::vector<ShownText> ReadLayoutProbe(const std::string& file) {
 }
 
 // What a desktop sets up before the program starts: X resources, XSETTINGS
-// (xsettingsd's format) and a gtkrc file given through GTK2_RC_FILES.
+// (xsettingsd's format), a gtkrc file given through GTK2_RC_FILES, and the
+// fonts fontconfig offers (a FONTCONFIG_FILE; the tests' own pins "Sans" to
+// the design's DejaVu Sans).
 struct DesktopSetting {
   std::string resources, xsettings, gtkrc;
+  std::string fonts = "";
 };
 
 constexpr const char* kAt96 = "Xft.dpi: 96\n";
@@ -564,6 +567,7 @@ TEST(Project1OnADesktopSetting, GrowsByOneFactorUntilEveryTextAndThePictureShowW
     double contrast = 4.5;         // the least the hint has
   } rows[] = {
       {"no theme at 96 dpi", {kAt96, "", ""}, kDesign},
+      {"no theme at 96 dpi, \"Sans\" as Noto Sans", {kAt96, "", "", SANS_IS_NOTO}, 1.0},
       {"X resource Xft.dpi 144", {"Xft.dpi: 144\n", "", ""}, 1.5},
       {"XSETTINGS Xft/DPI 192", {"", "Xft/DPI 196608\n", ""}, 2.0},
       {"Sans 14 at 96 dpi", {"", FontAt96("Sans 14"), ""}, 1.1},
@@ -622,6 +626,7 @@ TEST(Project1OnADesktopSetting, GrowsByOneFactorUntilEveryTextAndThePictureShowW
       WriteFile(dir / "gtkrc", row.setting.gtkrc);
       environment.push_back("GTK2_RC_FILES=" + (dir / "gtkrc"));
     }
+    if (!row.setting.fonts.empty()) environment.push_back("FONTCONFIG_FILE=" + row.setting.fonts);
     Program program(PROJECT1, dir / "stdout", environment);
     const std::string window = WaitForWindow(program.Pid(), "^Quorvane$");
     ASSERT_FALSE(window.empty()) << "the window shows";
@@ -634,9 +639,11 @@ TEST(Project1OnADesktopSetting, GrowsByOneFactorUntilEveryTextAndThePictureShowW
     } else {
       EXPECT_GE(factor, row.atLeast);
       EXPECT_NEAR(frame.height, 71 * factor, 1) << "the same factor for every length";
-      // On this screen a grown window moves only to stay on it.
-      EXPECT_NEAR(frame.x, std::min(243 * factor, 1600.0 - frame.width), 1);
-      EXPECT_NEAR(frame.y, std::min(461 * factor, 1200.0 - frame.height), 1);
+      // On this screen a grown window moves only to stay on it. The factor
+      // read off the width may be half a pixel in 320 off the window's.
+      const auto slack = [](int designed) { return 0.5 + designed * 0.5 / 320; };
+      EXPECT_NEAR(frame.x, std::min(243 * factor, 1600.0 - frame.width), slack(243));
+      EXPECT_NEAR(frame.y, std::min(461 * factor, 1200.0 - frame.height), slack(461));
     }
     std::vector<std::string> seen;
     for (const ShownText& text : ReadLayoutProbe(dir / "layout")) {

@@ -7,12 +7,14 @@
 set -euo pipefail
 
 # The black-and-white output draws with the X core fonts of xfonts-base. The
-# tests try the window under the GTK 2 themes and fonts desktops set.
+# tests try the window under the GTK 2 themes and fonts desktops set, and draw
+# "Sans" in DejaVu Sans, the design's font: named here, since on a fresh
+# Debian 13 the other fonts stand in for it and nothing brings it in.
 packages=(build-essential cmake pkg-config libgtk2.0-dev libglib2.0-dev-bin libgail-common mplayer xfonts-base)
 test_packages=(libgtest-dev libgmock-dev libx11-dev xvfb xauth xdotool x11-utils x11-xserver-utils
   xsettingsd ffmpeg tmux desktop-file-utils appstream
   dbus at-spi2-core libatk-adaptor libatspi2.0-dev
-  gnome-themes-extra gnome-accessibility-themes gtk2-engines fonts-cantarell fonts-urw-base35 fonts-noto-core)
+  gnome-themes-extra gnome-accessibility-themes gtk2-engines fonts-dejavu-core fonts-cantarell fonts-urw-base35 fonts-noto-core)
 case "${1:-}" in
   --test) packages+=("${test_packages[@]}") ;;
   --package) packages+=("${test_packages[@]}" dpkg-dev debhelper fakeroot lintian git man-db) ;;

@@ -475,6 +475,9 @@ TEST_F(Project1Test, TheOpenDialogBelongsToTheWindowAndHasTheWholeIconToo) {
   const std::string dialog = WaitForWindow(program->Pid(), "^Open File$");
   ASSERT_FALSE(dialog.empty());
   EXPECT_EQ(TransientFor(dialog), window) << "a window manager keeps it above the window";
+  // A click quicker than the window's first idle moment opens the dialog before
+  // the icon is set; the dialog gets it then.
+  EXPECT_TRUE(WaitUntil([&] { return IconSizes(dialog).size() == 6; }));
   EXPECT_THAT(IconSizes(dialog), testing::UnorderedElementsAre(256, 128, 64, 48, 32, 16));
 }
 

@@ -44,7 +44,11 @@ check "it holds the copyright file" holds usr/share/doc/quorvane/copyright
 depends=$(dpkg-deb --field "$deb" Depends)
 echo "Depends: $depends"
 check "it depends on the player" grep -qE '(^|, )mplayer(,|$)' <<<"$depends"
-check "it depends on the toolkit's library" grep -qE '(^|, )libgtk2\.0-0( |,|$)' <<<"$depends"
+# The library's package is named differently from one release to the next
+# (libgtk2.0-0, libgtk2.0-0t64): the one that holds it here.
+gtk_package=$(dpkg-query -S '*/libgtk-x11-2.0.so.0' | sed -n '1s/:.*//p')
+depends_on() { [[ -n $1 ]] && grep -qE "(^|, )${1//./\\.}( |,|\$)" <<<"$depends"; }
+check "it depends on $gtk_package, the toolkit's library here" depends_on "$gtk_package"
 recommends=$(dpkg-deb --field "$deb" Recommends)
 echo "Recommends: $recommends"
 check "it recommends the X core fonts the black-and-white output draws with" \

@@ -53,7 +53,9 @@ startup startup-noto-adwaita "$fonts/sans-is-noto.conf" "$raw/adwaita.gtkrc"
 "${headless[@]}" build-bench/bench/unit1_bench "${google[@]}" > "$raw/unit1_bench.txt"
 build-bench/bench/process_bench "${google[@]}" > "$raw/process_bench.txt"
 "${headless[@]}" build-bench/bench/unit1_soak "$presses" > "$raw/soak.md"
-"${headless[@]}" build-bench/bench/unit1_settings_soak "$presses" > "$raw/settings-soak.md"
+# Back at the design's setting means in the design's font too.
+FONTCONFIG_FILE="$fonts/sans-is-dejavu.conf" "${headless[@]}" build-bench/bench/unit1_settings_soak "$presses" \
+  > "$raw/settings-soak.md"
 gnuplot -e "samples='$raw/startup.csv'; picture='$results/startup.png'" bench/startup.gp
 
 report=$raw/report.md

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <climits>
@@ -169,30 +171,37 @@ TEST_F(OpenDialogTest, OffersTheWholeNameWhereItsFolderCannotBeOpened) {
   EXPECT_EQ(Cancelled(dir / "").typed, std::vector<std::string>{});
 }
 
-// Root may enter any folder; as another user (nobody) a closed folder is
-// truly closed, to every thread of the process. The dialog's settings folder
-// is that user's for the while, as a user's own is: where the dialog cannot
-// save its settings as it closes, the toolkit leaks a name.
-class AsAnotherUser {
+// Root may enter any folder through its capabilities to override a folder's
+// permissions; without them, on the thread that asks (the one the dialog is
+// run on), a closed folder is closed to root too. Root keeps its own files,
+// the dialog's settings among them, wherever the tests run.
+class WithoutPermissionOverride {
  public:
-  AsAnotherUser() {
-    if (geteuid() != 0) return;
-    EXPECT_EQ(chown(settings_.c_str(), kNobody, -1), 0);
-    EXPECT_EQ(seteuid(kNobody), 0);
-    switched_ = true;
+  WithoutPermissionOverride() {
+    if (!Get() || !(data_[0].effective & kOverride)) return;
+    __user_cap_data_struct lowered[2] = {data_[0], data_[1]};
+    lowered[0].effective &= ~kOverride;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    lowered_ = syscall(SYS_capset, &header, lowered) == 0;
+    EXPECT_TRUE(lowered_);
   }
-  ~AsAnotherUser() {
-    if (!switched_) return;
-    EXPECT_EQ(seteuid(0), 0);
-    EXPECT_EQ(chown(settings_.c_str(), 0, -1), 0);
+  ~WithoutPermissionOverride() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    if (lowered_) {
+      EXPECT_EQ(syscall(SYS_capset, &header, data_), 0);
+    }
   }
-  AsAnotherUser(const AsAnotherUser&) = delete;
-  AsAnotherUser& operator=(const AsAnotherUser&) = delete;
+  WithoutPermissionOverride(const WithoutPermissionOverride&) = delete;
+  WithoutPermissionOverride& operator=(const WithoutPermissionOverride&) = delete;
 
  private:
-  static constexpr uid_t kNobody = 65534;
-  const std::string settings_ = std::string(g_get_user_config_dir()) + "/gtk-2.0";
-  bool switched_ = false;
+  static constexpr __u32 kOverride = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+  bool Get() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return syscall(SYS_capget, &header, data_) == 0;
+  }
+  __user_cap_data_struct data_[2] = {};
+  bool lowered_ = false;
 };
 
 TEST_F(OpenDialogTest, OffersTheWholeNameWhereItsFolderMayNotBeEntered) {
@@ -202,7 +211,7 @@ TEST_F(OpenDialogTest, OffersTheWholeNameWhereItsFolderMayNotBeEntered) {
   WriteFile(dir / "locked/clip.avi", "");
   std::filesystem::permissions(dir / "locked", std::filesystem::perms::none);
   {
-    AsAnotherUser user;
+    WithoutPermissionOverride closed;
     ASSERT_NE(faccessat(AT_FDCWD, "locked", X_OK, AT_EACCESS), 0) << "the folder is closed";
     for (const std::string name : {"locked/clip.avi", "locked/inner/clip.avi"}) {
       SCOPED_TRACE(name);

@@ -533,6 +533,20 @@ std::vector<ShownText> ReadLayoutProbe(const std::string& file) {
   return texts;
 }
 
+// Checks that every text's and the picture's ink lies inside its room, and
+// tells what was seen.
+std::vector<std::string> ExpectInkInsideRooms(const std::vector<ShownText>& texts) {
+  std::vector<std::string> seen;
+  for (const ShownText& text : texts) {
+    seen.push_back(text.what);
+    EXPECT_GE(text.inkX, 0) << text.what << " starts inside its room";
+    EXPECT_GE(text.inkY, 0) << text.what << " starts inside its room";
+    EXPECT_LE(text.inkX + text.inkWidth, text.roomWidth) << text.what << " ends inside its room";
+    EXPECT_LE(text.inkY + text.inkHeight, text.roomHeight) << text.what << " ends inside its room";
+  }
+  return seen;
+}
+
 // What a desktop sets up before the program starts: X resources, XSETTINGS
 // (xsettingsd's format), a gtkrc file given through GTK2_RC_FILES, and the
 // fonts fontconfig offers (a FONTCONFIG_FILE; the tests' own pins "Sans" to
@@ -648,13 +662,9 @@ TEST(Project1OnADesktopSetting, GrowsByOneFactorUntilEveryTextAndThePictureShowW
       EXPECT_NEAR(frame.x, std::min(243 * factor, 1600.0 - frame.width), slack(243));
       EXPECT_NEAR(frame.y, std::min(461 * factor, 1200.0 - frame.height), slack(461));
     }
-    std::vector<std::string> seen;
-    for (const ShownText& text : ReadLayoutProbe(dir / "layout")) {
-      seen.push_back(text.what);
-      EXPECT_GE(text.inkX, 0) << text.what << " starts inside its room";
-      EXPECT_GE(text.inkY, 0) << text.what << " starts inside its room";
-      EXPECT_LE(text.inkX + text.inkWidth, text.roomWidth) << text.what << " ends inside its room";
-      EXPECT_LE(text.inkY + text.inkHeight, text.roomHeight) << text.what << " ends inside its room";
+    const std::vector<ShownText> texts = ReadLayoutProbe(dir / "layout");
+    const std::vector<std::string> seen = ExpectInkInsideRooms(texts);
+    for (const ShownText& text : texts) {
       if (text.what.starts_with("picture") && factor >= 1.5) {
         EXPECT_GT(text.inkWidth, 16) << "the picture grows with the layout";
       }
@@ -800,14 +810,7 @@ TEST_F(Project1OnALiveDesktopTest, FollowsEveryChangeAsItHappensAndIsAsDesignedA
     const double factor = frame.width / 320.0;
     EXPECT_GE(factor, row.atLeast) << frame;
     EXPECT_NEAR(frame.height, 71 * factor, 1) << "the same factor for every length";
-    std::vector<std::string> seen;
-    for (const ShownText& text : ReadLayoutProbe(dir / "layout")) {
-      seen.push_back(text.what);
-      EXPECT_GE(text.inkX, 0) << text.what << " starts inside its room";
-      EXPECT_GE(text.inkY, 0) << text.what << " starts inside its room";
-      EXPECT_LE(text.inkX + text.inkWidth, text.roomWidth) << text.what << " ends inside its room";
-      EXPECT_LE(text.inkY + text.inkHeight, text.roomHeight) << text.what << " ends inside its room";
-    }
+    const std::vector<std::string> seen = ExpectInkInsideRooms(ReadLayoutProbe(dir / "layout"));
     EXPECT_THAT(seen, testing::UnorderedElementsAre("label Play", "entry", "hint File to be played",
                                                     "picture gtk-open", "item Black and White (aa)",
                                                     "item Color (caca)"));

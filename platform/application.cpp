@@ -58,6 +58,11 @@ void TApplication::Initialize(int& argc, char**& argv) {
   RecordSignalsIgnoredAtStart();
   KeepRunningWhenChildrenUseTheTerminal();
   OpenMissingStandardStreams();
+  // Pango reads fontconfig's configuration and the cache of every installed
+  // font in a thread of its own, started with its font map; the first text
+  // measured waits for it (15 ms here with Noto's fonts). Started before the
+  // toolkit connects to the display, it is done by the time the form is built.
+  pango_cairo_font_map_get_default();
   gtk_init(&argc, &argv);
   title_ = ApplicationTitleFromPath(ExecutablePath(argc > 0 ? argv[0] : ""));
 }

@@ -3,8 +3,13 @@
 GType ShowsContentsType() {
   static GType type = 0;
   if (!type) {
-    type = g_type_register_static_simple(G_TYPE_INTERFACE, "ShowsContents", sizeof(ShowsContentsIface), nullptr,
-                                         0, nullptr, GTypeFlags(0));
+    type = g_type_register_static_simple(
+        G_TYPE_INTERFACE, "ShowsContents", sizeof(ShowsContentsIface),
+        [](gpointer iface, gpointer) {
+          g_signal_new("contents-changed", G_TYPE_FROM_INTERFACE(iface), G_SIGNAL_RUN_LAST, 0, nullptr, nullptr,
+                       nullptr, G_TYPE_NONE, 0);
+        },
+        0, nullptr, GTypeFlags(0));
   }
   return type;
 }
@@ -26,6 +31,8 @@ std::vector<ShownContent> ContentsOf(GtkWidget* control) {
   iface->contents(control, contents);
   return contents;
 }
+
+void ContentsChanged(GtkWidget* control) { g_signal_emit_by_name(control, "contents-changed"); }
 
 ShownContent WholeWidget(GtkWidget* widget, GtkRequisition least) {
   ShownContent content;

@@ -19,12 +19,17 @@ struct ShownContent {
   // label's box stays centred across its height and starts above the room.
   float xalign = 0.5f, yalign = 0.5f;
   int xpad = 0, ypad = 0;
+  // The text is clipped this far inside the room's left and right edges: an
+  // entry's frame around the window it draws its text in.
+  int xinset = 0;
   bool centredWhenShort = false;
 };
 
 using ContentsFunction = void (*)(GtkWidget* control, std::vector<ShownContent>& into);
 
-// A control implements this interface to tell the layout what it shows.
+// A control implements this interface to tell the layout what it shows. Its
+// signal "contents-changed" tells that it shows more than it did when last
+// asked (see ContentsChanged).
 struct ShowsContentsIface {
   GTypeInterface parent;
   ContentsFunction contents;
@@ -37,6 +42,11 @@ void AddShowsContents(GType type, ContentsFunction contents);
 
 // Everything control shows; nothing for a widget without the interface.
 std::vector<ShownContent> ContentsOf(GtkWidget* control);
+
+// Tells the layout that control now shows contents it left out before: a
+// text drawn only later, in a font of its own that measuring would otherwise
+// have to load before the window shows.
+void ContentsChanged(GtkWidget* control);
 
 // A widget that must get at least the given size.
 ShownContent WholeWidget(GtkWidget* widget, GtkRequisition least);

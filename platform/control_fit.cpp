@@ -16,13 +16,14 @@ struct Axis {
   int ShownContent::*pad;
   int PangoRectangle::*start;
   int PangoRectangle::*extent;
+  int ShownContent::*inset;  // none across the height
   bool vertical;
 };
 constexpr Axis kAxes[] = {
     {&GtkAllocation::width, &GtkRequisition::width, &ShownContent::xalign, &ShownContent::xpad, &PangoRectangle::x,
-     &PangoRectangle::width, false},
+     &PangoRectangle::width, &ShownContent::xinset, false},
     {&GtkAllocation::height, &GtkRequisition::height, &ShownContent::yalign, &ShownContent::ypad,
-     &PangoRectangle::y, &PangoRectangle::height, true},
+     &PangoRectangle::y, &PangoRectangle::height, nullptr, true},
 };
 
 bool InkFits(int room, const Placement& text) {
@@ -67,11 +68,9 @@ int RoomForInk(const Placement& text) {
 }
 
 double FactorToFit(GtkWidget* control, double factor) {
-  // Sizing the control takes a while (the picture's icon theme), long enough
-  // for Pango to match the fonts asked for first.
-  for (const ShownContent& content : ContentsOf(control)) {
-    if (content.text) RequestStretchFonts(content.text.get());
-  }
+  // Where nothing else makes the toolkit lay the window out again (the
+  // factor stays), the control goes back to its place.
+  GtkAllocation placed = control->allocation;
   GtkRequisition requested;
   gtk_widget_size_request(control, &requested);
   GtkAllocation allocation{0, 0, requested.width, requested.height};
@@ -79,13 +78,14 @@ double FactorToFit(GtkWidget* control, double factor) {
   double fitting = factor;
   for (const ShownContent& content : ContentsOf(control)) {
     for (const Axis& axis : kAxes) {
-      const int room = content.room->allocation.*axis.length;
+      const int room = content.room->allocation.*axis.length - 2 * (axis.inset ? content.*axis.inset : 0);
       const int needed = Needed(content, axis);
       const int laidOut = LaidOutLength(content.room, control, axis);
       // What the layout gives around the room stays as it grows.
       if (needed > room && laidOut > 0) fitting = std::max(fitting, factor * (laidOut + needed - room) / laidOut);
     }
   }
+  gtk_widget_size_allocate(control, &placed);
   return fitting;
 }
 

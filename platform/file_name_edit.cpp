@@ -5,7 +5,6 @@
 
 #include "button_picture.h"
 #include "control_contents.h"
-#include "font_family.h"
 #include "gobject_ptr.h"
 #include "grab_shadow.h"
 #include "open_dialog.h"
@@ -109,15 +108,6 @@ PangoLayout* HintLayout(GtkWidget* entry, const char* hint) {
   return layout;
 }
 
-// The hint's italics are a font of their own. Asked for as the layout
-// description is read, Pango has matched them by the time the window is laid
-// out or drawn.
-void RequestHintFont(TFileNameEdit* self) {
-  if (!self->textHint || !*self->textHint) return;
-  GObjectPtr<PangoLayout> hint(HintLayout(GTK_WIDGET(self->entry), self->textHint));
-  RequestStretchFonts(hint.get());
-}
-
 // GTK 2 has no placeholder text, so the hint is drawn over the empty entry.
 gboolean DrawHint(GtkWidget* entry, GdkEventExpose* event, TFileNameEdit* self) {
   GdkWindow* textWindow = gtk_entry_get_text_window(GTK_ENTRY(entry));
@@ -142,6 +132,10 @@ gboolean DrawHint(GtkWidget* entry, GdkEventExpose* event, TFileNameEdit* self) 
   pango_cairo_show_layout(cr, layout);
   cairo_destroy(cr);
   g_object_unref(layout);
+  if (!self->hintDrawn) {
+    self->hintDrawn = TRUE;
+    ContentsChanged(GTK_WIDGET(self));
+  }
   return FALSE;
 }
 
@@ -175,7 +169,6 @@ void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* psp
       // What the hint tells a sighted user, the entry's name tells a screen reader.
       atk_object_set_name(gtk_widget_get_accessible(GTK_WIDGET(self->entry)), self->textHint ? self->textHint : "");
       gtk_widget_queue_draw(GTK_WIDGET(self->entry));
-      RequestHintFont(self);
       break;
     case PROP_BUTTON_WIDTH: gtk_widget_set_size_request(GTK_WIDGET(self->button), g_value_get_int(value), -1); break;
     case PROP_NUM_GLYPHS: break;
@@ -300,19 +293,29 @@ ShownContent HintContent(TFileNameEdit* self) {
   hint.text.reset(HintLayout(entry, self->textHint));
   const GtkBorder inner = InnerBorder(self->entry);
   hint.xalign = 0;
-  hint.xpad = entry->style->xthickness + inner.left;
+  // Where the focus is drawn outside the frame, the text window is inside both.
+  gboolean interiorFocus = TRUE;
+  int focusWidth = 0;
+  gtk_widget_style_get(entry, "interior-focus", &interiorFocus, "focus-line-width", &focusWidth, nullptr);
+  hint.xinset = entry->style->xthickness + (interiorFocus ? 0 : focusWidth);
+  hint.xpad = inner.left;
   hint.ypad = entry->style->ythickness + inner.top;
   return hint;
 }
 
 // The entry needs its whole height for its text, the browse button its picture.
+// The hint's italics are a font that nothing else in a window needs: measured
+// before the window shows, Pango would match it, sort every installed font
+// for it and hint its glyphs first, a tenth of the start-up where many fonts
+// are installed. So the hint counts from its first drawing on, which loads
+// the font anyway; where it then does not fit, the window grows at once.
 void Contents(GtkWidget* control, std::vector<ShownContent>& into) {
   auto* self = reinterpret_cast<TFileNameEdit*>(control);
   GtkRequisition entry;
   gtk_widget_get_child_requisition(GTK_WIDGET(self->entry), &entry);
   into.push_back(WholeWidget(GTK_WIDGET(self->entry), entry));
   if (gtk_button_get_image(self->button)) into.push_back(PictureContent(self->button));
-  if (self->textHint && *self->textHint) into.push_back(HintContent(self));
+  if (self->hintDrawn && self->textHint && *self->textHint) into.push_back(HintContent(self));
 }
 
 void BuildableInit(gpointer iface, gpointer) {

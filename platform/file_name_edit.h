@@ -12,7 +12,8 @@
 // shows at most 65534 characters of it. While the text is empty and the entry
 // lacks the focus, the "text-hint" is drawn in it, in italics and the theme's
 // grey for insensitive text, moved toward the text colour where that grey
-// would not read (see ReadableColour). The action signal "browse" does what
+// would not read (see ReadableColour); the layout measures the hint from the
+// first time it is drawn. The action signal "browse" does what
 // the browse button does, for a key to be bound to it. While another window's
 // grab shadows the control (a modal dialog is up), browsing does nothing and
 // the text changes only through SetFileName. A layout description reaches the
@@ -28,6 +29,7 @@ struct TFileNameEdit {
   int tabOrder;
   gboolean hideDirectories;
   gboolean settingText;
+  gboolean hintDrawn;
 
   static GType Type();
 

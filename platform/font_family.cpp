@@ -8,8 +8,7 @@
 
 namespace {
 
-// Pango's match, as the text will be drawn: where the font was asked for
-// early enough (RequestStretchFonts), its font thread has matched it already.
+// Pango's match, as the text will be drawn.
 bool LoadedInFamily(PangoContext* context, const PangoFontDescription* font, const char* family) {
   GObjectPtr<PangoFont> loaded(pango_context_load_font(context, font));
   if (!loaded) return false;
@@ -58,10 +57,3 @@ bool DrawnInFamily(PangoLayout* text, const char* family) {
                      [&](const Font& font) { return LoadedInFamily(context, font.get(), family); });
 }
 
-void RequestStretchFonts(PangoLayout* text) {
-  PangoContext* context = pango_layout_get_context(text);
-  const Fonts fonts = StretchFonts(text);
-  for (auto font = fonts.begin() + 1; font != fonts.end(); ++font) {
-    g_object_unref(pango_context_load_fontset(context, font->get(), pango_context_get_language(context)));
-  }
-}

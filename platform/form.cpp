@@ -7,6 +7,7 @@
 #include "application.h"
 #include "button.h"
 #include "combo_box.h"
+#include "control_contents.h"
 #include "file_name_edit.h"
 #include "form_scale.h"
 #include "form_window.h"
@@ -143,6 +144,9 @@ void TForm::FollowSettings() {
     // Where the window opens is the designed place; a shown one stays where the user put it.
     if (gtk_widget_get_visible(GTK_WIDGET(window_))) KeepOnScreen(window_);
   });
+  for (GtkWidget* control : scale_->Controls()) {
+    if (G_TYPE_CHECK_INSTANCE_TYPE(control, ShowsContentsType())) settingsWatch_->WatchContents(control);
+  }
 }
 
 void TForm::BindHandlers(const std::string& resourceName) {

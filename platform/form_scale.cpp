@@ -25,7 +25,7 @@ void AddProperties(std::vector<DesignedLength>& lengths, GObject* object) {
   }
 }
 
-std::vector<GtkWidget*> Controls(GtkWindow* window) {
+std::vector<GtkWidget*> ClientControls(GtkWindow* window) {
   std::vector<GtkWidget*> controls;
   GtkWidget* client = gtk_bin_get_child(GTK_BIN(window));
   if (!client || !GTK_IS_FIXED(client)) return controls;
@@ -107,7 +107,7 @@ bool DesignSetting(GtkWindow* window, double dpi) {
     if (!AtDefault(settings, name)) return false;
   }
   if (Themed(settings)) return false;
-  const std::vector<GtkWidget*> controls = Controls(window);
+  const std::vector<GtkWidget*> controls = ClientControls(window);
   return std::all_of(controls.begin(), controls.end(), DrawnInDesignFamily);
 }
 
@@ -123,7 +123,7 @@ double ResolutionScale(double dpi) { return std::max(1.0, std::round(dpi) / kDes
 int ScaleLength(int length, double factor) { return static_cast<int>(std::lround(length * factor)); }
 
 FormScale::FormScale(GtkWindow* window)
-    : window_(window), controls_(Controls(window)), designed_(DesignedLengths(window, controls_)) {}
+    : window_(window), controls_(ClientControls(window)), designed_(DesignedLengths(window, controls_)) {}
 
 void FormScale::Apply() {
   int xftDpi = -1;

@@ -32,9 +32,12 @@ class FormScale {
   // Scales the lengths by the resolution's factor, or by more where that
   // leaves a control's text or picture cut under the toolkit's setting now.
   // Under the design's setting (96 dpi, no theme and no gtkrc file, the
-  // default font, icon sizes and icon theme) they are as designed, without
-  // measuring.
+  // default font, icon sizes and icon theme, texts in the design's font) they
+  // are as designed, without measuring. Only what the controls show now
+  // counts (ContentsOf).
   void Apply();
+
+  const std::vector<GtkWidget*>& Controls() const { return controls_; }
 
  private:
   void SetFactor(double factor);

@@ -35,6 +35,11 @@ SettingsWatch::~SettingsWatch() {
   g_object_unref(settings_);
 }
 
+void SettingsWatch::WatchContents(GtkWidget* control) {
+  controlHandlers_.emplace_back(control,
+                                g_signal_connect_swapped(control, "contents-changed", G_CALLBACK(Changed), this));
+}
+
 void SettingsWatch::Changed(SettingsWatch* self) {
   if (!self->pending_) self->pending_ = g_idle_add_full(kPriority, Run, self, nullptr);
 }
@@ -54,6 +59,8 @@ gboolean SettingsWatch::Run(gpointer data) {
 void SettingsWatch::Stop() {
   for (gulong handler : settingsHandlers_) g_signal_handler_disconnect(settings_, handler);
   settingsHandlers_.clear();
+  for (auto [control, handler] : controlHandlers_) g_signal_handler_disconnect(control, handler);
+  controlHandlers_.clear();
   if (widget_) {
     for (gulong handler : widgetHandlers_) g_signal_handler_disconnect(widget_, handler);
     widgetHandlers_.clear();

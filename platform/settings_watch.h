@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "toolkit.h"
@@ -17,6 +18,10 @@ class SettingsWatch {
   SettingsWatch(const SettingsWatch&) = delete;
   SettingsWatch& operator=(const SettingsWatch&) = delete;
 
+  // Calls changed, in the same way, when control shows what it left out
+  // before (its "contents-changed", see ContentsChanged).
+  void WatchContents(GtkWidget* control);
+
  private:
   static void Changed(SettingsWatch* self);
   static void StyleSet(GtkWidget*, GtkStyle* previous, SettingsWatch* self);
@@ -28,5 +33,6 @@ class SettingsWatch {
   GtkSettings* settings_;
   std::vector<gulong> settingsHandlers_;
   std::vector<gulong> widgetHandlers_;
+  std::vector<std::pair<GtkWidget*, gulong>> controlHandlers_;
   guint pending_ = 0;
 };

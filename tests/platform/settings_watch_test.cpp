@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "control_contents.h"
+#include "file_name_edit.h"
 #include "gui_support.h"
 
 namespace {
@@ -64,6 +66,28 @@ TEST_F(SettingsWatchTest, SettingsChangedTogetherMakeOneCall) {
     SettleEvents();
     EXPECT_EQ(calls, c.calls);
   }
+}
+
+// A control that shows more than before, a hint drawn for the first time,
+// takes the same call, and together with settings the same one.
+TEST_F(SettingsWatchTest, AControlShowingWhatItLeftOutMakesTheSameOneCall) {
+  GtkWidget* control = GTK_WIDGET(g_object_new(TFileNameEdit::Type(), nullptr));
+  gtk_container_add(GTK_CONTAINER(window), control);
+  watch->WatchContents(control);
+  ContentsChanged(control);
+  EXPECT_EQ(calls, 0) << "not from within the drawing that tells it";
+  SettleEvents();
+  EXPECT_EQ(calls, 1);
+
+  ContentsChanged(control);
+  g_object_set(settings, "gtk-font-name", "Sans 14", nullptr);
+  SettleEvents();
+  EXPECT_EQ(calls, 2);
+
+  watch.reset();
+  ContentsChanged(control);
+  SettleEvents();
+  EXPECT_EQ(calls, 2) << "nothing once the watch is gone";
 }
 
 TEST_F(SettingsWatchTest, ANewWindowsFirstStyleIsNoChange) {

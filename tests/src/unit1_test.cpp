@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "application.h"
+#include "gobject_ptr.h"
 #include "gui_support.h"
 #include "test_support.h"
 
@@ -264,6 +265,34 @@ TEST_F(MainWindowTest, TheHintLiesWhereTheSameWordsTypedWould) {
   EXPECT_GT(InkBounds(typed).width, 50) << "the words are drawn";
   EXPECT_EQ(InkBounds(hint), InkBounds(typed));
   EXPECT_TRUE(hint.rgb == typed.rgb) << "pixel for pixel";
+}
+
+// The hint counts for the layout from its first drawing on: the window opens
+// without having needed its italics, and a hint too long for the designed
+// entry then grows it until the hint shows whole. The design's font named
+// otherwise than by default is a setting that is measured.
+TEST(MainWindowWithALongHint, GrowsOnceTheHintIsDrawnUntilItShowsWhole) {
+  ScopedDesktopSetting desktop(96, "DejaVu Sans 10");
+  TForm1 form;
+  g_object_set(form.FileNameEdit1, "text-hint", "File to be played, or a folder whose files play one by one", nullptr);
+  form.Show();
+  GtkWidget* window = GTK_WIDGET(form.Window());
+  EXPECT_EQ(window->allocation.width, 320) << "the other texts fit as designed";
+
+  const Drawn drawn = TextArea(form.FileNameEdit1->entry);
+  EXPECT_GT(window->allocation.width, 400);
+  EXPECT_NEAR(window->allocation.height, 71.0 * window->allocation.width / 320, 1) << "one factor";
+  GtkWidget* entry = GTK_WIDGET(form.FileNameEdit1->entry);
+  GObjectPtr<PangoLayout> hint(gtk_widget_create_pango_layout(entry, form.FileNameEdit1->textHint));
+  PangoAttrList* italics = pango_attr_list_new();
+  pango_attr_list_insert(italics, pango_attr_style_new(PANGO_STYLE_ITALIC));
+  pango_layout_set_attributes(hint.get(), italics);
+  pango_attr_list_unref(italics);
+  PangoRectangle ink;
+  pango_layout_get_pixel_extents(hint.get(), &ink, nullptr);
+  const Box bounds = InkBounds(drawn);
+  // Anti-aliasing may leave an edge's faintest column the background's colour.
+  EXPECT_GE(bounds.width, ink.width - 1) << "the whole hint, not cut at the entry's frame";
 }
 
 TEST_F(MainWindowTest, PlayStartsThePlayerOnWhatTheWindowHolds) {

@@ -57,7 +57,7 @@ void TApplication::SetName(const char* name) { g_set_prgname(name); }
 void TApplication::Initialize(int& argc, char**& argv) {
   // Pango matches fonts on short threads of its own, and glibc gives each
   // thread a heap (an arena) of its own, up to eight a core, whose pages stay
-  // with the program once the thread is gone: half a megabyte at start-up.
+  // with the program once the thread is gone: most of a megabyte at start-up.
   // The threads allocate little, so one heap serves them all.
   mallopt(M_ARENA_MAX, 1);
   RecordSignalsIgnoredAtStart();

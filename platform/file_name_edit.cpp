@@ -306,7 +306,7 @@ ShownContent HintContent(TFileNameEdit* self) {
 // The entry needs its whole height for its text, the browse button its picture.
 // The hint's italics are a font that nothing else in a window needs: measured
 // before the window shows, Pango would match it, sort every installed font
-// for it and hint its glyphs first, a tenth of the start-up where many fonts
+// for it and hint its glyphs first: 10 to 20% of the start-up where many fonts
 // are installed. So the hint counts from its first drawing on, which loads
 // the font anyway; where it then does not fit, the window grows at once.
 void Contents(GtkWidget* control, std::vector<ShownContent>& into) {

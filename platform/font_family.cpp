@@ -56,4 +56,3 @@ bool DrawnInFamily(PangoLayout* text, const char* family) {
   return std::all_of(fonts.begin(), fonts.end(),
                      [&](const Font& font) { return LoadedInFamily(context, font.get(), family); });
 }
-

@@ -5,4 +5,3 @@
 // Whether every stretch of text would be drawn in a font of family, as Pango
 // matches its fonts, without laying the text out.
 bool DrawnInFamily(PangoLayout* text, const char* family);
-

@@ -1,0 +1,350 @@
+// The built program laid out under the desktop's settings, at start and as they
+// change while it runs.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <iterator>
+#include <optional>
+#include <sstream>
+
+#include "desktop_driver.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A text or picture of the window as the layout probe saw it: the room it is
+// drawn in, and where its ink lands in that room.
+struct ShownText {
+  int roomWidth, roomHeight, inkX, inkY, inkWidth, inkHeight;
+  std::string what;
+};
+
+std::vector<ShownText> ReadLayoutProbe(const std::string& file) {
+  std::vector<ShownText> texts;
+  std::istringstream lines(ReadFile(file));
+  for (std::string line; std::getline(lines, line);) {
+    ShownText text;
+    std::istringstream fields(line);
+    fields >> text.roomWidth >> text.roomHeight >> text.inkX >> text.inkY >> text.inkWidth >> text.inkHeight >>
+        std::ws;
+    std::getline(fields, text.what);
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+// Checks that every text's and the picture's ink lies inside its room, and
+// tells what was seen.
+std::vector<std::string> ExpectInkInsideRooms(const std::vector<ShownText>& texts) {
+  std::vector<std::string> seen;
+  for (const ShownText& text : texts) {
+    seen.push_back(text.what);
+    EXPECT_GE(text.inkX, 0) << text.what << " starts inside its room";
+    EXPECT_GE(text.inkY, 0) << text.what << " starts inside its room";
+    EXPECT_LE(text.inkX + text.inkWidth, text.roomWidth) << text.what << " ends inside its room";
+    EXPECT_LE(text.inkY + text.inkHeight, text.roomHeight) << text.what << " ends inside its room";
+  }
+  return seen;
+}
+
+// What a desktop sets up before the program starts: X resources, XSETTINGS
+// (xsettingsd's format), a gtkrc file given through GTK2_RC_FILES, and the
+// fonts fontconfig offers (a FONTCONFIG_FILE; the tests' own pins "Sans" to
+// the design's DejaVu Sans).
+struct DesktopSetting {
+  std::string resources, xsettings, gtkrc;
+  std::string fonts = "";
+};
+
+constexpr const char* kAt96 = "Xft.dpi: 96\n";
+std::string Theme(const std::string& name) { return "gtk-theme-name = \"" + name + "\"\n"; }
+std::string FontAt96(const std::string& font) { return "Gtk/FontName \"" + font + "\"\nXft/DPI 98304\n"; }
+
+// Where the hint is drawn at a layout grown by factor: the middle rows of the
+// entry, clear of its frame under every theme.
+WindowFrame HintArea(double factor) {
+  const auto scaled = [&](int length) { return static_cast<int>(std::lround(length * factor)); };
+  return {scaled(8 + 6), scaled(8 + 8), scaled(280 - 12), scaled(27 - 16)};
+}
+
+// The window is 320x71 and designed to open at 243,461, for 96 dpi, no theme
+// and the toolkit's default font. Each row sets the desktop up on a server of
+// its own before the program starts. The hint, the entry's only visible
+// label, reads at 4.5:1 (WCAG 2) in every row where a colour on the way to
+// the text's reads: in the theme's colour for insensitive text where that
+// reads already, otherwise just readable.
+TEST(Project1OnADesktopSetting, GrowsByOneFactorUntilEveryTextAndThePictureShowWholeAndTheHintReads) {
+  constexpr double kDesign = 0;  // exactly as designed
+  constexpr const char* kMoved = nullptr;  // the theme's grey does not read
+  const struct {
+    const char* name;
+    DesktopSetting setting;
+    double atLeast;
+    const char* hint = "#757575";  // the toolkit's own grey
+    double contrast = 4.5;         // the least the hint has
+  } rows[] = {
+      {"no theme at 96 dpi", {kAt96, "", ""}, kDesign},
+      {"no theme at 96 dpi, \"Sans\" as Noto Sans", {kAt96, "", "", SANS_IS_NOTO}, 1.0},
+      {"X resource Xft.dpi 144", {"Xft.dpi: 144\n", "", ""}, 1.5},
+      {"XSETTINGS Xft/DPI 192", {"", "Xft/DPI 196608\n", ""}, 2.0},
+      {"Sans 14 at 96 dpi", {"", FontAt96("Sans 14"), ""}, 1.1},
+      {"Sans 14 at 144 dpi", {"", "Gtk/FontName \"Sans 14\"\nXft/DPI 147456\n", ""}, 1.5},
+      {"a wide font, Nimbus Mono PS 14", {"", FontAt96("Nimbus Mono PS 14"), ""}, 1.1},
+      {"gtkrc theme Adwaita", {kAt96, "", Theme("Adwaita")}, 1.0, kMoved},
+      {"gtkrc theme Adwaita-dark", {kAt96, "", Theme("Adwaita-dark")}, 1.0, "#919494"},
+      {"gtkrc theme HighContrast", {kAt96, "", Theme("HighContrast")}, 1.0, kMoved},
+      {"gtkrc theme Clearlooks", {kAt96, "", Theme("Clearlooks")}, 1.0, kMoved},
+      {"GNOME: XSETTINGS Net/ThemeName Adwaita, Cantarell 11",
+       {"", "Net/ThemeName \"Adwaita\"\n" + FontAt96("Cantarell 11"), ""}, 1.0, kMoved},
+      {"a gtkrc style's font, DejaVu Sans 14",
+       {kAt96, "", "style \"user-font\" { font_name = \"DejaVu Sans 14\" }\nwidget_class \"*\" style \"user-font\"\n"},
+       1.1},
+      {"Sans 36", {"", FontAt96("Sans 36"), ""}, 2.5},
+      {"Sans 40", {"", FontAt96("Sans 40"), ""}, 2.5},
+      {"Sans 48", {"", FontAt96("Sans 48"), ""}, 2.5},
+      {"Sans 20 at 192 dpi", {"", "Gtk/FontName \"Sans 20\"\nXft/DPI 196608\n", ""}, 2.5},
+      {"URW Gothic 12, ink above its box", {"", FontAt96("URW Gothic 12"), ""}, 1.0},
+      {"URW Bookman 12", {"", FontAt96("URW Bookman 12"), ""}, 1.0},
+      {"Sans 13 at 120 dpi", {"", "Gtk/FontName \"Sans 13\"\nXft/DPI 122880\n", ""}, 1.25},
+      {"XSETTINGS Gtk/IconSizes gtk-menu=32,32", {"", "Gtk/IconSizes \"gtk-menu=32,32\"\nXft/DPI 98304\n", ""}, 1.1},
+      {"GNOME without a gtkrc: XSETTINGS themes Adwaita, Sans 14, icon sizes",
+       {"",
+        "Net/ThemeName \"Adwaita\"\nNet/IconThemeName \"Adwaita\"\nGtk/IconSizes \"gtk-menu=16,16\"\n" +
+            FontAt96("Sans 14"),
+        ""},
+       1.1, kMoved},
+      // GTK draws its built-in 24 px folder for the menu's 16 px.
+      {"gtkrc icon theme without the folder picture", {kAt96, "", "gtk-icon-theme-name = \"default\"\n"}, 1.0},
+      // And 48 px for the 32 px of a grown layout's larger size.
+      {"gtkrc icon theme without the folder picture at 192 dpi",
+       {"Xft.dpi: 192\n", "", "gtk-icon-theme-name = \"default\"\n"}, 2.0},
+      {"XSETTINGS Net/IconThemeName of no theme", {"", "Net/IconThemeName \"no-such-theme\"\nXft/DPI 98304\n", ""},
+       1.0},
+      // The hint can read no better than in the theme's grey.
+      {"a style's text as white as its base",
+       {kAt96, "",
+        "style \"white\" { base[NORMAL] = \"#ffffff\" text[NORMAL] = \"#ffffff\" text[INSENSITIVE] = \"#888888\" }\n"
+        "widget_class \"*\" style \"white\"\n"},
+       1.0, "#888888", 3.5},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    PrivateXServer server(1600, 1200);
+    ASSERT_TRUE(server.Started());
+    if (!row.setting.resources.empty()) MergeXResources(row.setting.resources);
+    std::optional<XSettingsServer> xsettings;
+    if (!row.setting.xsettings.empty()) {
+      ASSERT_TRUE(xsettings.emplace(row.setting.xsettings).Serving());
+    }
+    TempDir dir;
+    std::vector<std::string> environment{std::string("GTK_MODULES=") + LAYOUT_PROBE,
+                                         "LAYOUT_PROBE_OUT=" + (dir / "layout")};
+    if (!row.setting.gtkrc.empty()) {
+      WriteFile(dir / "gtkrc", row.setting.gtkrc);
+      environment.push_back("GTK2_RC_FILES=" + (dir / "gtkrc"));
+    }
+    if (!row.setting.fonts.empty()) environment.push_back("FONTCONFIG_FILE=" + row.setting.fonts);
+    Program program(PROJECT1, dir / "stdout", environment);
+    const std::string window = WaitForWindow(program.Pid(), "^Quorvane$");
+    ASSERT_FALSE(window.empty()) << "the window shows";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir / "layout"); })) << "the probe reports";
+
+    const WindowFrame frame = FrameOf(window);
+    const double factor = frame.width / 320.0;
+    if (row.atLeast == kDesign) {
+      EXPECT_EQ(frame, (WindowFrame{243, 461, 320, 71})) << "as designed";
+    } else {
+      EXPECT_GE(factor, row.atLeast);
+      EXPECT_NEAR(frame.height, 71 * factor, 1) << "the same factor for every length";
+      // On this screen a grown window moves only to stay on it. The factor
+      // read off the width may be half a pixel in 320 off the window's.
+      const auto slack = [](int designed) { return 0.5 + designed * 0.5 / 320; };
+      EXPECT_NEAR(frame.x, std::min(243 * factor, 1600.0 - frame.width), slack(243));
+      EXPECT_NEAR(frame.y, std::min(461 * factor, 1200.0 - frame.height), slack(461));
+    }
+    const std::vector<ShownText> texts = ReadLayoutProbe(dir / "layout");
+    const std::vector<std::string> seen = ExpectInkInsideRooms(texts);
+    for (const ShownText& text : texts) {
+      if (text.what.starts_with("picture") && factor >= 1.5) {
+        EXPECT_GT(text.inkWidth, 16) << "the picture grows with the layout";
+      }
+    }
+    EXPECT_THAT(seen, testing::UnorderedElementsAre("label Play", "entry", "hint File to be played",
+                                                    "picture gtk-open", "item Black and White (aa)",
+                                                    "item Color (caca)"));
+
+    // Play has the focus at start, so the empty entry shows its hint.
+    ASSERT_TRUE(WaitUntilIdle(program.Pid())) << "the window is drawn";
+    const DrawnText hint = MeasureDrawnText(window, HintArea(factor));
+    const std::string shown = ColourName(hint.text) + " on " + ColourName(hint.background);
+    // Kept in the test's XML report (--gtest_output=xml), where the contrasts are read from.
+    RecordProperty(std::string("hint, ") + row.name, shown + ", " + std::to_string(hint.contrast));
+    EXPECT_GE(hint.contrast, row.contrast) << shown;
+    if (row.hint) {
+      EXPECT_EQ(ColourName(hint.text), row.hint);
+    } else {
+      EXPECT_LT(hint.contrast, 4.6) << shown << ": no darker than readable, still grey";
+    }
+  }
+}
+
+// The window is 320x71 and designed to open at 243,461; grown by 1.5 at 144
+// dpi it is 480x107, and its place 365,692.
+TEST(Project1OnAScreenOfItsSize, OpensAtTheDesignedPlaceOrJustFarEnoughFromItToBeWhollyOnTheScreen) {
+  const struct {
+    int width, height;
+    const char* resources;  // Xvfb derives about 100 dpi from its screen
+    WindowFrame opened;
+  } screens[] = {
+      {1280, 1024, "Xft.dpi: 96\n", {243, 461, 320, 71}},
+      {640, 480, "Xft.dpi: 96\n", {243, 480 - 71, 320, 71}},
+      {320, 240, "Xft.dpi: 96\n", {0, 240 - 71, 320, 71}},
+      {640, 480, "Xft.dpi: 144\n", {640 - 480, 480 - 107, 480, 107}},
+      // Narrower than the grown window: its start stays on the screen.
+      {320, 240, "Xft.dpi: 144\n", {0, 240 - 107, 480, 107}},
+  };
+  for (const auto& screen : screens) {
+    SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height) + ", " + screen.resources);
+    PrivateXServer server(screen.width, screen.height);
+    ASSERT_TRUE(server.Started());
+    MergeXResources(screen.resources);
+    TempDir dir;
+    Program program(PROJECT1, dir / "stdout", {});
+    const std::string window = WaitForWindow(program.Pid(), "^Quorvane$");
+    ASSERT_FALSE(window.empty()) << "the window shows";
+    EXPECT_EQ(FrameOf(window), screen.opened);
+  }
+}
+
+// The program on an X server of the test's own, 1600x1200, whose XSETTINGS
+// the test changes while the program runs, as a desktop does.
+class Project1OnALiveDesktopTest : public DrivenProgramTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.Started());
+    DrivenProgramTest::SetUp();
+  }
+  void TearDown() override {
+    program.reset();
+    DrivenProgramTest::TearDown();
+  }
+
+  int Shown(const std::string& title) {
+    std::istringstream ids(Xdotool({"search", "--all", "--onlyvisible", "--pid", std::to_string(program->Pid()),
+                                    "--name", title}));
+    return std::distance(std::istream_iterator<std::string>(ids), std::istream_iterator<std::string>());
+  }
+
+  PrivateXServer server{1600, 1200};
+};
+
+constexpr const char* kDesignSettings = "Xft/DPI 98304\n";
+std::string Settings(const std::string& theme, const std::string& font, int dpi) {
+  std::string settings = "Xft/DPI " + std::to_string(dpi * 1024) + "\n";
+  if (!theme.empty()) settings += "Net/ThemeName \"" + theme + "\"\n";
+  if (!font.empty()) settings += "Gtk/FontName \"" + font + "\"\n";
+  return settings;
+}
+
+// Each row is what the desktop serves from then on. The user has moved the
+// window near the screen's far corner, so growing pushes it back onto the
+// screen; shrinking leaves it where it is.
+TEST_F(Project1OnALiveDesktopTest, FollowsEveryChangeAsItHappensAndIsAsDesignedAgainAtTheEnd) {
+  enum Dialog { kNone, kError, kOpen };
+  const struct {
+    const char* name;
+    std::string settings;
+    double atLeast;
+    Dialog dialog = kNone;
+  } rows[] = {
+      {"text scaling 1.5: 144 dpi", Settings("", "", 144), 1.5},
+      {"GNOME: Adwaita, Cantarell 11 and 120 dpi at once, fewer dots", Settings("Adwaita", "Cantarell 11", 120), 1.25},
+      {"Cantarell 14", Settings("Adwaita", "Cantarell 14", 96), 1.1},
+      {"high contrast, under the error dialog", Settings("HighContrast", "Cantarell 11", 96), 1.0, kError},
+      {"back to Adwaita, under the Open dialog", Settings("Adwaita", "Cantarell 11", 96), 1.0, kOpen},
+      {"KDE: Noto Sans 14", Settings("", "Noto Sans 14", 96), 1.1},
+      {"LXQt: Sans 16", Settings("", "Sans 16", 96), 1.1},
+      {"Sans 20 at 192 dpi", Settings("", "Sans 20", 192), 2.5},
+      {"menu pictures of 32 pixels", std::string(kDesignSettings) + "Gtk/IconSizes \"gtk-menu=32,32\"\n", 1.0},
+      {"Clearlooks, its icons in the gnome theme", Settings("Clearlooks", "", 96) + "Net/IconThemeName \"gnome\"\n",
+       1.0},
+  };
+  XSettingsServer xsettings(kDesignSettings);
+  ASSERT_TRUE(xsettings.Serving());
+  Start(PROJECT1, {std::string("GTK_MODULES=") + LAYOUT_PROBE, "LAYOUT_PROBE_OUT=" + (dir / "layout")});
+  ASSERT_EQ(FrameOf(window), (WindowFrame{243, 461, 320, 71}));
+  Xdotool({"windowmove", "--sync", window, "1200", "1100"});
+  WindowFrame frame = FrameOf(window);
+  ASSERT_EQ(frame, (WindowFrame{1200, 1100, 320, 71}));
+
+  const auto change = [&](const std::string& settings) {
+    std::filesystem::remove(dir / "layout");
+    xsettings.Change(settings);
+    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir / "layout"); })) << "laid out anew";
+    EXPECT_TRUE(WaitUntilIdle(program->Pid(), 500ms));
+    const WindowFrame before = frame;
+    frame = FrameOf(window);
+    // Kept where the user put it, or moved just far enough to be wholly on the screen.
+    EXPECT_EQ(frame.x, std::max(0, std::min(before.x, 1600 - frame.width))) << frame;
+    EXPECT_EQ(frame.y, std::max(0, std::min(before.y, 1200 - frame.height))) << frame;
+  };
+
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string dialog;
+    if (row.dialog == kError) {
+      const double f = frame.width / 320.0;
+      ClickAt(std::lround((216 + 47) * f), std::lround((40 + 13) * f));
+      dialog = WaitForWindow(program->Pid(), "^project1$");
+    } else if (row.dialog == kOpen) {
+      Xdotool({"windowfocus", "--sync", window});
+      Keys({"ctrl+o"});
+      dialog = WaitForWindow(program->Pid(), "^Open File$");
+    }
+    ASSERT_EQ(dialog.empty(), row.dialog == kNone) << "the dialog is up";
+
+    change(row.settings);
+    std::ostringstream shown;
+    shown << frame;
+    RecordProperty(row.name, shown.str());
+    const double factor = frame.width / 320.0;
+    EXPECT_GE(factor, row.atLeast) << frame;
+    EXPECT_NEAR(frame.height, 71 * factor, 1) << "the same factor for every length";
+    const std::vector<std::string> seen = ExpectInkInsideRooms(ReadLayoutProbe(dir / "layout"));
+    EXPECT_THAT(seen, testing::UnorderedElementsAre("label Play", "entry", "hint File to be played",
+                                                    "picture gtk-open", "item Black and White (aa)",
+                                                    "item Color (caca)"));
+
+    if (!dialog.empty()) {
+      EXPECT_EQ(TopWindow(), dialog) << "the dialog stays on top";
+      EXPECT_EQ(TransientFor(dialog), window);
+      // With no player on the PATH, a press of Play that went through would
+      // bring up an error dialog of its own. The dialog is moved off it first.
+      Xdotool({"windowmove", "--sync", dialog, "0", "0"});
+      ClickAt(std::lround((216 + 47) * factor), std::lround((40 + 13) * factor));
+      EXPECT_TRUE(WaitUntilIdle(program->Pid(), 500ms));
+      EXPECT_EQ(Shown("^project1$"), row.dialog == kError ? 1 : 0) << "the dialog is still modal";
+      Xdotool({"windowfocus", "--sync", dialog});
+      Keys({row.dialog == kError ? "Return" : "Escape"});
+      ASSERT_TRUE(WindowGone(program->Pid(), row.dialog == kError ? "^project1$" : "^Open File$"));
+      ASSERT_TRUE(WaitUntilIdle(program->Pid(), 500ms)) << "the window is drawn again";
+    }
+    // Play has the focus, so the empty entry shows its hint, in a colour chosen for the theme now.
+    const DrawnText hint = MeasureDrawnText(window, HintArea(factor));
+    EXPECT_GE(hint.contrast, 4.5) << ColourName(hint.text) << " on " << ColourName(hint.background);
+  }
+
+  change(kDesignSettings);
+  EXPECT_EQ(frame.width, 320);
+  EXPECT_EQ(frame.height, 71);
+}
+
+}  // namespace

@@ -50,8 +50,18 @@ void FitPicture(GtkWidget* button, GtkAllocation*, gpointer) {
   GtkIconSize current = GTK_ICON_SIZE_MENU;
   gtk_image_get_stock(GTK_IMAGE(image), &stockId, &current);
   if (!stockId) return;
-  const GtkAllocation& room = gtk_bin_get_child(GTK_BIN(button))->allocation;
-  const GtkIconSize fitting = LargestFitting(image, stockId, room.width, room.height);
+  // The room asks for the smallest picture whichever one it holds, so the
+  // button's size, and with it the picture chosen, never depends on the last
+  // one. The picture itself keeps its size, which the room gives it whole.
+  GtkWidget* room = gtk_bin_get_child(GTK_BIN(button));
+  const GtkRequisition smallest = DrawnSize(image, stockId, GTK_ICON_SIZE_MENU);
+  int width = 0, height = 0;
+  gtk_widget_get_size_request(room, &width, &height);
+  if (smallest.width > 0 && (width != smallest.width || height != smallest.height)) {
+    gtk_widget_set_size_request(room, smallest.width, smallest.height);
+  }
+  const GtkIconSize fitting = LargestFitting(image, stockId, room->allocation.width, room->allocation.height);
+  // Last: the image frees the name of its stock item as it takes another.
   if (fitting != current) gtk_image_set_from_stock(GTK_IMAGE(image), stockId, fitting);
 }
 

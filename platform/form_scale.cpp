@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "control_fit.h"
+#include "grab_shadow.h"
 
 namespace {
 
@@ -126,6 +127,7 @@ FormScale::FormScale(GtkWindow* window)
     : window_(window), controls_(ClientControls(window)), designed_(DesignedLengths(window, controls_)) {}
 
 void FormScale::Apply() {
+  const FocusAsUnshadowed asWithoutADialog(window_);
   int xftDpi = -1;
   g_object_get(gtk_widget_get_settings(GTK_WIDGET(window_)), "gtk-xft-dpi", &xftDpi, nullptr);
   // GTK's own value, 1024 times the dots per inch; unset means 96.

@@ -46,3 +46,12 @@ bool IsShadowedByGrab(GtkWidget* widget) {
 void WithholdFocusWhileShadowed(GtkWindow* window) {
   g_signal_connect(window, "grab-notify", G_CALLBACK(OnGrabNotify), nullptr);
 }
+
+FocusAsUnshadowed::FocusAsUnshadowed(GtkWindow* window)
+    : window_(GTK_WIDGET(window)), shadowed_(IsShadowedByGrab(window_)) {
+  if (shadowed_) WithholdFocus(window_, GINT_TO_POINTER(FALSE));
+}
+
+FocusAsUnshadowed::~FocusAsUnshadowed() {
+  if (shadowed_) WithholdFocus(window_, GINT_TO_POINTER(TRUE));
+}

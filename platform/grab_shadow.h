@@ -14,3 +14,18 @@ bool IsShadowedByGrab(GtkWidget* widget);
 // its widgets can take the focus, which a screen reader could otherwise move
 // there, raising the window over the dialog.
 void WithholdFocusWhileShadowed(GtkWindow* window);
+
+// For its scope, the widgets of window whose focus a dialog's grab withholds
+// may take it again. A focusable button keeps room for its focus line, so a
+// layout measured in this scope is the one the window has without a dialog.
+class FocusAsUnshadowed {
+ public:
+  explicit FocusAsUnshadowed(GtkWindow* window);
+  ~FocusAsUnshadowed();
+  FocusAsUnshadowed(const FocusAsUnshadowed&) = delete;
+  FocusAsUnshadowed& operator=(const FocusAsUnshadowed&) = delete;
+
+ private:
+  GtkWidget* window_;
+  bool shadowed_;
+};

@@ -1,26 +1,27 @@
 #include "settings_watch.h"
 
-#include <string>
+#include <algorithm>
 
 namespace {
 
 constexpr const char* kWatched[] = {"gtk-xft-dpi", "gtk-font-name", "gtk-theme-name", "gtk-icon-theme-name",
                                     "gtk-icon-sizes"};
 
-// After the event that brought the settings and the other events already
-// queued, but before the toolkit sizes and draws the widgets anew: the window
-// takes its new size once and is drawn once.
-constexpr int kPriority = G_PRIORITY_HIGH_IDLE;
+// After the event that brought the settings, the other events already queued
+// and the toolkit's own restyling after a new icon theme (until then it hands
+// out the old theme's pictures), but before it sizes and draws the widgets
+// anew: the window takes its new size once and is drawn once.
+constexpr int kPriority = GTK_PRIORITY_RESIZE - 1;
 
 }  // namespace
 
 SettingsWatch::SettingsWatch(GtkWidget* widget, std::function<void()> changed)
-    : changed_(std::move(changed)), widget_(widget), settings_(gtk_widget_get_settings(widget)) {
+    : changed_(std::move(changed)),
+      widget_(widget),
+      settings_(gtk_widget_get_settings(widget)),
+      unannounced_(settings_) {
   g_object_ref(settings_);
-  for (const char* name : kWatched) {
-    const std::string signal = std::string("notify::") + name;
-    settingsHandlers_.push_back(g_signal_connect_swapped(settings_, signal.c_str(), G_CALLBACK(Changed), this));
-  }
+  settingsHandlers_.push_back(g_signal_connect(settings_, "notify", G_CALLBACK(Announced), this));
   // GTK reads the gtkrc files again when a desktop asks it to, and styles
   // every widget anew.
   widgetHandlers_.push_back(g_signal_connect(widget, "style-set", G_CALLBACK(StyleSet), this));
@@ -42,6 +43,13 @@ void SettingsWatch::WatchContents(GtkWidget* control) {
 
 void SettingsWatch::Changed(SettingsWatch* self) {
   if (!self->pending_) self->pending_ = g_idle_add_full(kPriority, Run, self, nullptr);
+}
+
+void SettingsWatch::Announced(GtkSettings*, GParamSpec* pspec, SettingsWatch* self) {
+  self->unannounced_.AnnounceWith(pspec->name);
+  if (std::ranges::any_of(kWatched, [&](const char* name) { return g_strcmp0(name, pspec->name) == 0; })) {
+    Changed(self);
+  }
 }
 
 // The first style a widget gets is no change.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "toolkit.h"
+#include "unannounced_settings.h"
 
 // Calls changed once the toolkit's settings that decide how large a widget's
 // texts and pictures are drawn have changed: the resolution, the font, the
@@ -24,6 +25,7 @@ class SettingsWatch {
 
  private:
   static void Changed(SettingsWatch* self);
+  static void Announced(GtkSettings*, GParamSpec* pspec, SettingsWatch* self);
   static void StyleSet(GtkWidget*, GtkStyle* previous, SettingsWatch* self);
   static gboolean Run(gpointer self);
   void Stop();
@@ -31,6 +33,7 @@ class SettingsWatch {
   std::function<void()> changed_;
   GtkWidget* widget_;
   GtkSettings* settings_;
+  UnannouncedSettings unannounced_;
   std::vector<gulong> settingsHandlers_;
   std::vector<gulong> widgetHandlers_;
   std::vector<std::pair<GtkWidget*, gulong>> controlHandlers_;

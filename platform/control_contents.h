@@ -19,9 +19,9 @@ struct ShownContent {
   // label's box stays centred across its height and starts above the room.
   float xalign = 0.5f, yalign = 0.5f;
   int xpad = 0, ypad = 0;
-  // The text is clipped this far inside the room's left and right edges: an
-  // entry's frame around the window it draws its text in.
-  int xinset = 0;
+  // The text is clipped this far inside the room's edges, left and right,
+  // top and bottom: an entry's frame around the window it draws its text in.
+  int xinset = 0, yinset = 0;
   bool centredWhenShort = false;
 };
 

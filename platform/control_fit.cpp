@@ -16,14 +16,14 @@ struct Axis {
   int ShownContent::*pad;
   int PangoRectangle::*start;
   int PangoRectangle::*extent;
-  int ShownContent::*inset;  // none across the height
+  int ShownContent::*inset;
   bool vertical;
 };
 constexpr Axis kAxes[] = {
     {&GtkAllocation::width, &GtkRequisition::width, &ShownContent::xalign, &ShownContent::xpad, &PangoRectangle::x,
      &PangoRectangle::width, &ShownContent::xinset, false},
     {&GtkAllocation::height, &GtkRequisition::height, &ShownContent::yalign, &ShownContent::ypad,
-     &PangoRectangle::y, &PangoRectangle::height, nullptr, true},
+     &PangoRectangle::y, &PangoRectangle::height, &ShownContent::yinset, true},
 };
 
 bool InkFits(int room, const Placement& text) {
@@ -78,7 +78,7 @@ double FactorToFit(GtkWidget* control, double factor) {
   double fitting = factor;
   for (const ShownContent& content : ContentsOf(control)) {
     for (const Axis& axis : kAxes) {
-      const int room = content.room->allocation.*axis.length - 2 * (axis.inset ? content.*axis.inset : 0);
+      const int room = content.room->allocation.*axis.length - 2 * content.*axis.inset;
       const int needed = Needed(content, axis);
       const int laidOut = LaidOutLength(content.room, control, axis);
       // What the layout gives around the room stays as it grows.
@@ -89,9 +89,9 @@ double FactorToFit(GtkWidget* control, double factor) {
   return fitting;
 }
 
-bool DrawnInDesignFamily(GtkWidget* control) {
+bool DrawnInDesignFont(GtkWidget* control) {
   for (const ShownContent& content : ContentsOf(control)) {
-    if (content.text && !DrawnInFamily(content.text.get(), kDesignFamily)) return false;
+    if (content.text && !DrawnInFamilyAsAsked(content.text.get(), kDesignFamily)) return false;
   }
   return true;
 }

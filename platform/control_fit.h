@@ -26,6 +26,6 @@ int RoomForInk(const Placement& text);
 // the control at its requested size to see the room each content gets.
 double FactorToFit(GtkWidget* control, double factor);
 
-// Whether every text of control would be drawn in the design's family, as
-// the font map matches its fonts; the texts are not laid out.
-bool DrawnInDesignFamily(GtkWidget* control);
+// Whether every text of control would be drawn in the design's family just as
+// it asks (DrawnInFamilyAsAsked); the texts are not laid out.
+bool DrawnInDesignFont(GtkWidget* control);

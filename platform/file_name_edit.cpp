@@ -211,6 +211,15 @@ void Finalize(GObject* object) {
   parentClass->finalize(object);
 }
 
+// GTK 2 makes an entry's text window as high as the entry asks to be, not as
+// high as it is, so the entry asks for the control's height: its text and the
+// hint get the whole height inside the frame, and grow with the layout.
+void PassHeightToEntry(TFileNameEdit* self, GParamSpec*, gpointer) {
+  int height = -1;
+  gtk_widget_get_size_request(GTK_WIDGET(self), nullptr, &height);
+  gtk_widget_set_size_request(GTK_WIDGET(self->entry), -1, height);
+}
+
 // The entry and its browse button are the parts of this one control.
 void InstanceInit(GTypeInstance* instance, gpointer) {
   auto* self = reinterpret_cast<TFileNameEdit*>(instance);
@@ -236,6 +245,7 @@ void InstanceInit(GTypeInstance* instance, gpointer) {
   g_signal_connect(self->entry, "changed", G_CALLBACK(OnTextChanged), self);
   g_signal_connect_after(self->entry, "expose-event", G_CALLBACK(DrawHint), self);
   g_signal_connect(self->button, "clicked", G_CALLBACK(OnButtonClicked), self);
+  g_signal_connect(self, "notify::height-request", G_CALLBACK(PassHeightToEntry), nullptr);
 }
 
 void ClassInit(gpointer klass, gpointer) {
@@ -285,23 +295,25 @@ GObject* GetInternalChild(GtkBuildable* buildable, GtkBuilder* builder, const gc
   return parentBuildable->get_internal_child(buildable, builder, name);
 }
 
-// The hint is drawn in the entry's frame, as the entry draws its text.
+// The hint is drawn in the entry's text window, inside its frame, from the
+// inner border on and centred across the window's height (DrawHint).
 ShownContent HintContent(TFileNameEdit* self) {
   GtkWidget* entry = GTK_WIDGET(self->entry);
   ShownContent hint;
   hint.room = entry;
   hint.text.reset(HintLayout(entry, self->textHint));
-  const GtkBorder inner = InnerBorder(self->entry);
   hint.xalign = 0;
   // Where the focus is drawn outside the frame, the text window is inside both.
   gboolean interiorFocus = TRUE;
   int focusWidth = 0;
   gtk_widget_style_get(entry, "interior-focus", &interiorFocus, "focus-line-width", &focusWidth, nullptr);
-  hint.xinset = entry->style->xthickness + (interiorFocus ? 0 : focusWidth);
-  hint.xpad = inner.left;
-  hint.ypad = entry->style->ythickness + inner.top;
+  const int focus = interiorFocus ? 0 : focusWidth;
+  hint.xinset = entry->style->xthickness + focus;
+  hint.yinset = entry->style->ythickness + focus;
+  hint.xpad = InnerBorder(self->entry).left;
   return hint;
 }
+
 
 // The entry needs its whole height for its text, the browse button its picture.
 // The hint's italics are a font that nothing else in a window needs: measured

@@ -109,7 +109,7 @@ bool DesignSetting(GtkWindow* window, double dpi) {
   }
   if (Themed(settings)) return false;
   const std::vector<GtkWidget*> controls = ClientControls(window);
-  return std::all_of(controls.begin(), controls.end(), DrawnInDesignFamily);
+  return std::all_of(controls.begin(), controls.end(), DrawnInDesignFont);
 }
 
 // A control's room may grow slower than the control around it (an entry beside

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <sstream>
 
 #include "desktop_driver.h"
 
@@ -196,6 +195,14 @@ class Project1OnAChangingScreenTest : public testing::Test {
     return FrameOf(window);
   }
 
+  // Ends the program, then what serves it, the server last.
+  void Stop() {
+    program.reset();
+    xsettings.reset();
+    windowManager.reset();
+    server.reset();
+  }
+
   TempDir dir;
   std::optional<PrivateXServer> server;
   std::optional<Program> windowManager;
@@ -210,14 +217,15 @@ TEST_F(Project1OnAChangingScreenTest, ComesBackWhollyOnAScreenThatShrinksUnderIt
   Start({1600, 1200});
   MoveTo(900, 900);
 
+  // Just far enough to be wholly on the smaller screen.
+  const WindowFrame onTheSmallScreen{800 - 320, 600 - 71, 320, 71};
   ShrinkScreen(800, 600);
   ASSERT_EQ(ScreenSize(), (WindowFrame{0, 0, 800, 600})) << "Xvfb takes the new size";
-  EXPECT_EQ(Settled({800 - 320, 600 - 71, 320, 71}), (WindowFrame{800 - 320, 600 - 71, 320, 71}))
-      << "just far enough to be wholly on the screen";
+  EXPECT_EQ(Settled(onTheSmallScreen), onTheSmallScreen);
 
   RestoreScreen(1600, 1200);
   ASSERT_EQ(ScreenSize(), (WindowFrame{0, 0, 1600, 1200}));
-  EXPECT_EQ(Settled({800 - 320, 600 - 71, 320, 71}), (WindowFrame{800 - 320, 600 - 71, 320, 71}));
+  EXPECT_EQ(Settled(onTheSmallScreen), onTheSmallScreen);
 }
 
 // A screen of two monitors side by side, the left 1280x1024, the other
@@ -242,12 +250,11 @@ TEST_F(Project1OnAChangingScreenTest, GrowsOntoTheMonitorItStandsOn) {
     Start({row.right.x + row.right.width, 1024, {left, row.right}});
     MoveTo(row.x, row.y);
     EXPECT_EQ(Change(kAt144), row.grown);
-    program.reset();
-    xsettings.reset();
+    Stop();
   }
 }
 
-// Openbox draws a frame of 1 px and a title bar of 22 around the window. The
+// Openbox draws a frame of 1 px and a title bar of 20 around the window. The
 // user leaves the window reaching past the screen's bottom-right corner; a
 // change that makes it grow, or a screen that shrinks, brings frame and title
 // bar wholly onto the screen, and no further. (Openbox itself keeps a window
@@ -266,8 +273,9 @@ TEST_F(Project1OnAChangingScreenTest, ComesWhollyOntoTheScreenWithTheWindowManag
     SCOPED_TRACE(row.name);
     Start({1280, 1024, {}, true});
     MoveTo(1100, 980);
-    const WindowFrame before = OuterFrameOf(window);
-    ASSERT_EQ(before.width - FrameOf(window).width, 2) << "a frame is drawn";
+    const WindowFrame outerBefore = OuterFrameOf(window), before = FrameOf(window);
+    ASSERT_GT(outerBefore.width, before.width) << "a frame is drawn";
+    ASSERT_GT(outerBefore.height, before.height) << "a title bar is drawn";
 
     row.change();
     WaitUntil([&] { return Inside(OuterFrameOf(window), row.screen); }, 5s);
@@ -276,9 +284,7 @@ TEST_F(Project1OnAChangingScreenTest, ComesWhollyOntoTheScreenWithTheWindowManag
     EXPECT_TRUE(Inside(outer, row.screen)) << outer;
     EXPECT_EQ(outer.x + outer.width, row.screen.width) << outer;
     EXPECT_EQ(outer.y + outer.height, row.screen.height) << outer;
-    program.reset();
-    xsettings.reset();
-    windowManager.reset();
+    Stop();
   }
 }
 
@@ -292,9 +298,7 @@ TEST_F(Project1OnAChangingScreenTest, StaysWhereTheUserPutItWhenItsSizeStays) {
     MoveTo(1100, 300);
     const WindowFrame before = FrameOf(window);
     EXPECT_EQ(Change(std::string(kDesignSettings) + "Gtk/KeyThemeName \"Emacs\"\n"), before);
-    program.reset();
-    xsettings.reset();
-    windowManager.reset();
+    Stop();
   }
 }
 

@@ -142,7 +142,7 @@ void TForm::FollowSettings() {
   settingsWatch_ = std::make_unique<SettingsWatch>(GTK_WIDGET(window_), [this] {
     scale_->Apply();
     // Where the window opens is the designed place; a shown one stays where the user put it.
-    if (gtk_widget_get_visible(GTK_WIDGET(window_))) KeepOnScreen(window_);
+    if (gtk_widget_get_visible(GTK_WIDGET(window_))) KeepOnMonitor(window_);
   });
   for (GtkWidget* control : scale_->Controls()) {
     if (G_TYPE_CHECK_INSTANCE_TYPE(control, ShowsContentsType())) settingsWatch_->WatchContents(control);

@@ -28,6 +28,9 @@ struct TFormWindowClass {
 
 enum TFormBorderStyle { bsSizeable, bsSingle };
 
-// Keeps a shown window's top-left corner where it is, moving it only as far as
-// its requested size needs to be wholly on the screen.
-void KeepOnScreen(GtkWindow* window);
+// A shown window follows the screen's size and monitors, and stays wholly on
+// the monitor it stands on when they change (see PlaceFrame). Call this once
+// it is laid out anew: it moves only where the size it asks for differs from
+// the one it has, and then as little as that monitor needs. The size asked
+// for is the one it takes where its border style is bsSingle.
+void KeepOnMonitor(GtkWindow* window);

@@ -12,7 +12,7 @@ set -euo pipefail
 # Debian 13 the other fonts stand in for it and nothing brings it in.
 packages=(build-essential cmake pkg-config libgtk2.0-dev libglib2.0-dev-bin libgail-common mplayer xfonts-base)
 test_packages=(libgtest-dev libgmock-dev libx11-dev xvfb xauth xdotool x11-utils x11-xserver-utils
-  xsettingsd ffmpeg tmux desktop-file-utils appstream
+  xsettingsd openbox ffmpeg tmux desktop-file-utils appstream
   dbus at-spi2-core libatk-adaptor libatspi2.0-dev
   gnome-themes-extra gnome-accessibility-themes gtk2-engines fonts-dejavu-core fonts-cantarell fonts-urw-base35 fonts-noto-core)
 case "${1:-}" in

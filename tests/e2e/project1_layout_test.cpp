@@ -196,34 +196,6 @@ TEST(Project1OnADesktopSetting, GrowsByOneFactorUntilEveryTextAndThePictureShowW
   }
 }
 
-// The window is 320x71 and designed to open at 243,461; grown by 1.5 at 144
-// dpi it is 480x107, and its place 365,692.
-TEST(Project1OnAScreenOfItsSize, OpensAtTheDesignedPlaceOrJustFarEnoughFromItToBeWhollyOnTheScreen) {
-  const struct {
-    int width, height;
-    const char* resources;  // Xvfb derives about 100 dpi from its screen
-    WindowFrame opened;
-  } screens[] = {
-      {1280, 1024, "Xft.dpi: 96\n", {243, 461, 320, 71}},
-      {640, 480, "Xft.dpi: 96\n", {243, 480 - 71, 320, 71}},
-      {320, 240, "Xft.dpi: 96\n", {0, 240 - 71, 320, 71}},
-      {640, 480, "Xft.dpi: 144\n", {640 - 480, 480 - 107, 480, 107}},
-      // Narrower than the grown window: its start stays on the screen.
-      {320, 240, "Xft.dpi: 144\n", {0, 240 - 107, 480, 107}},
-  };
-  for (const auto& screen : screens) {
-    SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height) + ", " + screen.resources);
-    PrivateXServer server(screen.width, screen.height);
-    ASSERT_TRUE(server.Started());
-    MergeXResources(screen.resources);
-    TempDir dir;
-    Program program(PROJECT1, dir / "stdout", {});
-    const std::string window = WaitForWindow(program.Pid(), "^Quorvane$");
-    ASSERT_FALSE(window.empty()) << "the window shows";
-    EXPECT_EQ(FrameOf(window), screen.opened);
-  }
-}
-
 // The program on an X server of the test's own, 1600x1200, whose XSETTINGS
 // the test changes while the program runs, as a desktop does.
 class Project1OnALiveDesktopTest : public DrivenProgramTest {

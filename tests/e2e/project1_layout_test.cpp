@@ -351,12 +351,23 @@ class Project1OnALiveDesktopTest : public DrivenProgramTest {
 TEST_F(Project1OnALiveDesktopTest, FollowsEveryChangeAsItHappensAndIsAsDesignedAgainAtTheEnd) {
   enum Dialog { kNone, kError, kOpen };
   const std::string design = kDesignSettings;
+  constexpr const char* kMenuOf32 = "Gtk/IconSizes \"gtk-menu=32,32\"\n";
   const struct {
     const char* name;
     std::string settings;
     double atLeast;
     Dialog dialog = kNone;
   } rows[] = {
+      {"menu pictures of 32 pixels", design + kMenuOf32, 1.1},
+      // GTK's built-in 24 px folder now, where the icon sizes were 32 px.
+      {"an icon theme of no name in the icon sizes' place", design + "Net/IconThemeName \"NoSuchIcons\"\n", 1.0},
+      {"Clearlooks, Sans 10, menu pictures of 32 pixels", Settings("Clearlooks", "Sans 10", 96) + kMenuOf32, 1.0},
+      {"icons of the Adwaita theme in the icon sizes' place",
+       Settings("Clearlooks", "Sans 10", 96) + "Net/IconThemeName \"Adwaita\"\n", 1.0},
+      {"icons of the hicolor theme, every icon theme's fallback", design + "Net/IconThemeName \"hicolor\"\n", 1.0},
+      {"icons of the Adwaita theme at 120 dpi, menu pictures of 32 pixels",
+       Settings("", "", 120) + "Net/IconThemeName \"Adwaita\"\n" + kMenuOf32, 1.25},
+      {"Raleigh, Sans 10, and the Adwaita icons dropped", Settings("Raleigh", "Sans 10", 120) + kMenuOf32, 1.25},
       {"text scaling 1.5: 144 dpi", Settings("", "", 144), 1.5},
       {"GNOME: Adwaita, Cantarell 11 and 120 dpi at once, fewer dots", Settings("Adwaita", "Cantarell 11", 120), 1.25},
       {"Cantarell 14", Settings("Adwaita", "Cantarell 14", 96), 1.1},
@@ -366,16 +377,10 @@ TEST_F(Project1OnALiveDesktopTest, FollowsEveryChangeAsItHappensAndIsAsDesignedA
       {"KDE: Noto Sans 14", Settings("", "Noto Sans 14", 96), 1.1},
       {"LXQt: Sans 16", Settings("", "Sans 16", 96), 1.1},
       {"Sans 20 at 192 dpi", Settings("", "Sans 20", 192), 2.5},
-      {"Raleigh, Sans 10 at 120 dpi, menu pictures of 32 pixels",
-       Settings("Raleigh", "Sans 10", 120) + "Gtk/IconSizes \"gtk-menu=32,32\"\n", 1.25},
-      {"menu pictures of 32 pixels", design + "Gtk/IconSizes \"gtk-menu=32,32\"\n", 1.0},
-      // GTK's built-in 24 px folder now, where the icon sizes were 32 px.
-      {"an icon theme of no name in the icon sizes' place", design + "Net/IconThemeName \"NoSuchIcons\"\n", 1.0},
-      {"Clearlooks, Sans 10, icons of the Adwaita theme",
-       Settings("Clearlooks", "Sans 10", 96) + "Net/IconThemeName \"Adwaita\"\n", 1.0},
       {"Clearlooks, its icons in the gnome theme", Settings("Clearlooks", "", 96) + "Net/IconThemeName \"gnome\"\n",
        1.0},
-      {"no theme, icons in the gnome theme, which is not installed", design + "Net/IconThemeName \"gnome\"\n", 1.0},
+      // GTK's built-in 24 px folder, as the README says.
+      {"no theme, icons in the gnome theme, which is not installed", design + "Net/IconThemeName \"gnome\"\n", 1.3},
       {"Noto Sans 10 and the icon theme dropped at once", Settings("", "Noto Sans 10", 96), 1.0},
   };
   ASSERT_EQ(frame, (WindowFrame{243, 461, 320, 71}));

@@ -341,7 +341,7 @@ class Project1OnALiveDesktopTest : public DrivenProgramTest {
 
   PrivateXServer server{1600, 1200};
   std::optional<XSettingsServer> xsettings;
-  WindowFrame frame;
+  WindowFrame frame;  // as last seen
 };
 
 // Each row is what the desktop serves from then on, and the window is then as
@@ -453,10 +453,16 @@ std::string RandomSettings(std::mt19937& random) {
   const int dpis[] = {96, 120, 144, 192};
   const char* const iconThemes[] = {"", "Adwaita", "gnome", "NoSuchIcons", "hicolor"};
   const char* const iconSizes[] = {"", "gtk-menu=32,32", "gtk-button=48,48"};
-  std::string settings = Settings(pick(themes), std::string(pick(families)) + " " + std::to_string(8 + random() % 13),
-                                  pick(dpis));
-  if (const std::string icons = pick(iconThemes); !icons.empty()) settings += "Net/IconThemeName \"" + icons + "\"\n";
-  if (const std::string sizes = pick(iconSizes); !sizes.empty()) settings += "Gtk/IconSizes \"" + sizes + "\"\n";
+  // One statement a draw: the order a call's arguments are worked out in is the compiler's.
+  const std::string theme = pick(themes);
+  const std::string family = pick(families);
+  const int size = 8 + random() % 13;
+  const int dpi = pick(dpis);
+  const std::string icons = pick(iconThemes);
+  const std::string sizes = pick(iconSizes);
+  std::string settings = Settings(theme, family + " " + std::to_string(size), dpi);
+  if (!icons.empty()) settings += "Net/IconThemeName \"" + icons + "\"\n";
+  if (!sizes.empty()) settings += "Gtk/IconSizes \"" + sizes + "\"\n";
   return settings;
 }
 

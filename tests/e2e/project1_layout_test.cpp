@@ -9,9 +9,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <iostream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <sstream>
 
 #include "desktop_driver.h"
@@ -25,6 +29,7 @@ using namespace std::chrono_literals;
 struct ShownText {
   int roomWidth, roomHeight, inkX, inkY, inkWidth, inkHeight;
   std::string what;
+  bool operator==(const ShownText&) const = default;
 };
 
 std::vector<ShownText> ReadLayoutProbe(const std::string& file) {
@@ -63,6 +68,80 @@ struct DesktopSetting {
   std::string resources, xsettings, gtkrc;
   std::string fonts = "";
 };
+
+// The program started under a desktop setting on an X server of its own,
+// 1600x1200, with the layout probe; all of it ends with the scope, and DISPLAY
+// names the shared server again. The window is empty where it did not show.
+struct ProgramOnItsOwnServer {
+  explicit ProgramOnItsOwnServer(const DesktopSetting& setting);
+
+  PrivateXServer server{1600, 1200};
+  std::optional<XSettingsServer> xsettings;
+  TempDir dir;
+  std::string probe = dir / "layout";
+  std::optional<Program> program;
+  std::string window;
+};
+
+ProgramOnItsOwnServer::ProgramOnItsOwnServer(const DesktopSetting& setting) {
+  if (!server.Started()) {
+    ADD_FAILURE() << "the X server starts";
+    return;
+  }
+  if (!setting.resources.empty()) MergeXResources(setting.resources);
+  if (!setting.xsettings.empty() && !xsettings.emplace(setting.xsettings).Serving()) {
+    ADD_FAILURE() << "the XSETTINGS are served";
+    return;
+  }
+  std::vector<std::string> environment{std::string("GTK_MODULES=") + LAYOUT_PROBE, "LAYOUT_PROBE_OUT=" + probe};
+  if (!setting.gtkrc.empty()) {
+    WriteFile(dir / "gtkrc", setting.gtkrc);
+    environment.push_back("GTK2_RC_FILES=" + (dir / "gtkrc"));
+  }
+  if (!setting.fonts.empty()) environment.push_back("FONTCONFIG_FILE=" + setting.fonts);
+  program.emplace(PROJECT1, dir / "stdout", environment);
+  window = WaitForWindow(program->Pid(), "^Quorvane$");
+}
+
+// What must not depend on the way to a setting: the window's size, and the
+// room and ink of every text and of the picture, whose ink is its size.
+struct Layout {
+  int width = 0, height = 0;
+  std::vector<ShownText> texts;
+};
+
+Layout LayoutNow(const std::string& window, const std::string& probe) {
+  const WindowFrame frame = FrameOf(window);
+  return {frame.width, frame.height, ReadLayoutProbe(probe)};
+}
+
+std::string Describe(const Layout& layout) {
+  std::ostringstream out;
+  out << layout.width << "x" << layout.height << "\n";
+  for (const ShownText& text : layout.texts) {
+    out << "  " << text.what << ": room " << text.roomWidth << "x" << text.roomHeight << ", ink at " << text.inkX
+        << "," << text.inkY << " " << text.inkWidth << "x" << text.inkHeight << "\n";
+  }
+  return out.str();
+}
+
+Layout FreshStart(const DesktopSetting& setting) {
+  ProgramOnItsOwnServer fresh(setting);
+  if (fresh.window.empty()) {
+    ADD_FAILURE() << "the window of a fresh start shows";
+    return {};
+  }
+  EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(fresh.probe); })) << "the fresh start is laid out";
+  // The window grows once the hint is first drawn, after it shows; a window
+  // still busy after seconds is a fault of its own.
+  EXPECT_TRUE(WaitUntilIdle(fresh.program->Pid(), 500ms, 10s)) << "the fresh start goes idle";
+  return LayoutNow(fresh.window, fresh.probe);
+}
+
+void ExpectSameAsFreshStart(const Layout& live, const DesktopSetting& setting) {
+  const std::string running = Describe(live), freshStart = Describe(FreshStart(setting));
+  EXPECT_EQ(running, freshStart) << "the running window against a fresh start under the same settings";
+}
 
 constexpr const char* kAt96 = "Xft.dpi: 96\n";
 std::string Theme(const std::string& name) { return "gtk-theme-name = \"" + name + "\"\n"; }
@@ -137,25 +216,10 @@ TEST(Project1OnADesktopSetting, GrowsByOneFactorUntilEveryTextAndThePictureShowW
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    PrivateXServer server(1600, 1200);
-    ASSERT_TRUE(server.Started());
-    if (!row.setting.resources.empty()) MergeXResources(row.setting.resources);
-    std::optional<XSettingsServer> xsettings;
-    if (!row.setting.xsettings.empty()) {
-      ASSERT_TRUE(xsettings.emplace(row.setting.xsettings).Serving());
-    }
-    TempDir dir;
-    std::vector<std::string> environment{std::string("GTK_MODULES=") + LAYOUT_PROBE,
-                                         "LAYOUT_PROBE_OUT=" + (dir / "layout")};
-    if (!row.setting.gtkrc.empty()) {
-      WriteFile(dir / "gtkrc", row.setting.gtkrc);
-      environment.push_back("GTK2_RC_FILES=" + (dir / "gtkrc"));
-    }
-    if (!row.setting.fonts.empty()) environment.push_back("FONTCONFIG_FILE=" + row.setting.fonts);
-    Program program(PROJECT1, dir / "stdout", environment);
-    const std::string window = WaitForWindow(program.Pid(), "^Quorvane$");
+    const ProgramOnItsOwnServer started(row.setting);
+    const std::string& window = started.window;
     ASSERT_FALSE(window.empty()) << "the window shows";
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir / "layout"); })) << "the probe reports";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(started.probe); })) << "the probe reports";
 
     const WindowFrame frame = FrameOf(window);
     const double factor = frame.width / 320.0;
@@ -170,7 +234,7 @@ TEST(Project1OnADesktopSetting, GrowsByOneFactorUntilEveryTextAndThePictureShowW
       EXPECT_NEAR(frame.x, std::min(243 * factor, 1600.0 - frame.width), slack(243));
       EXPECT_NEAR(frame.y, std::min(461 * factor, 1200.0 - frame.height), slack(461));
     }
-    const std::vector<ShownText> texts = ReadLayoutProbe(dir / "layout");
+    const std::vector<ShownText> texts = ReadLayoutProbe(started.probe);
     const std::vector<std::string> seen = ExpectInkInsideRooms(texts);
     for (const ShownText& text : texts) {
       if (text.what.starts_with("picture") && factor >= 1.5) {
@@ -182,7 +246,7 @@ TEST(Project1OnADesktopSetting, GrowsByOneFactorUntilEveryTextAndThePictureShowW
                                                     "item Color (caca)"));
 
     // Play has the focus at start, so the empty entry shows its hint.
-    ASSERT_TRUE(WaitUntilIdle(program.Pid())) << "the window is drawn";
+    ASSERT_TRUE(WaitUntilIdle(started.program->Pid())) << "the window is drawn";
     const DrawnText hint = MeasureDrawnText(window, HintArea(factor));
     const std::string shown = ColourName(hint.text) + " on " + ColourName(hint.background);
     // Kept in the test's XML report (--gtest_output=xml), where the contrasts are read from.
@@ -196,13 +260,25 @@ TEST(Project1OnADesktopSetting, GrowsByOneFactorUntilEveryTextAndThePictureShowW
   }
 }
 
+constexpr const char* kDesignSettings = "Xft/DPI 98304\n";
+std::string Settings(const std::string& theme, const std::string& font, int dpi) {
+  std::string settings = "Xft/DPI " + std::to_string(dpi * 1024) + "\n";
+  if (!theme.empty()) settings += "Net/ThemeName \"" + theme + "\"\n";
+  if (!font.empty()) settings += "Gtk/FontName \"" + font + "\"\n";
+  return settings;
+}
+
 // The program on an X server of the test's own, 1600x1200, whose XSETTINGS
-// the test changes while the program runs, as a desktop does.
+// the test changes while the program runs, as a desktop does. It starts at
+// the design's setting.
 class Project1OnALiveDesktopTest : public DrivenProgramTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(server.Started());
     DrivenProgramTest::SetUp();
+    ASSERT_TRUE(xsettings.emplace(kDesignSettings).Serving());
+    Start(PROJECT1, {std::string("GTK_MODULES=") + LAYOUT_PROBE, "LAYOUT_PROBE_OUT=" + (dir / "layout")});
+    frame = FrameOf(window);
   }
   void TearDown() override {
     program.reset();
@@ -215,59 +291,74 @@ class Project1OnALiveDesktopTest : public DrivenProgramTest {
     return std::distance(std::istream_iterator<std::string>(ids), std::istream_iterator<std::string>());
   }
 
+  // Serves settings from then on and waits for the window's new layout. The
+  // window stays where it was, or moves just far enough to be wholly on the
+  // screen.
+  void Change(const std::string& settings) {
+    std::filesystem::remove(dir / "layout");
+    xsettings->Change(settings);
+    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir / "layout"); })) << "laid out anew";
+    EXPECT_TRUE(WaitUntilIdle(program->Pid(), 500ms, 10s));
+    const WindowFrame before = frame;
+    frame = FrameOf(window);
+    EXPECT_EQ(frame.x, std::max(0, std::min(before.x, 1600 - frame.width))) << frame;
+    EXPECT_EQ(frame.y, std::max(0, std::min(before.y, 1200 - frame.height))) << frame;
+  }
+
+  // The window now against a fresh start under the settings served, with the
+  // same X resources as the running program.
+  void ExpectSameAsFreshStartUnder(const std::string& settings) {
+    ExpectSameAsFreshStart(LayoutNow(window, dir / "layout"), {kAt96, settings, ""});
+  }
+
   PrivateXServer server{1600, 1200};
+  std::optional<XSettingsServer> xsettings;
+  WindowFrame frame;  // as last seen
 };
 
-constexpr const char* kDesignSettings = "Xft/DPI 98304\n";
-std::string Settings(const std::string& theme, const std::string& font, int dpi) {
-  std::string settings = "Xft/DPI " + std::to_string(dpi * 1024) + "\n";
-  if (!theme.empty()) settings += "Net/ThemeName \"" + theme + "\"\n";
-  if (!font.empty()) settings += "Gtk/FontName \"" + font + "\"\n";
-  return settings;
-}
-
-// Each row is what the desktop serves from then on. The user has moved the
-// window near the screen's far corner, so growing pushes it back onto the
-// screen; shrinking leaves it where it is.
+// Each row is what the desktop serves from then on, and the window is then as
+// a fresh start under it, whatever came before. The user has moved the window
+// near the screen's far corner, so growing pushes it back onto the screen;
+// shrinking leaves it where it is.
 TEST_F(Project1OnALiveDesktopTest, FollowsEveryChangeAsItHappensAndIsAsDesignedAgainAtTheEnd) {
   enum Dialog { kNone, kError, kOpen };
+  const std::string design = kDesignSettings;
+  constexpr const char* kMenuOf32 = "Gtk/IconSizes \"gtk-menu=32,32\"\n";
   const struct {
     const char* name;
     std::string settings;
     double atLeast;
     Dialog dialog = kNone;
   } rows[] = {
+      {"menu pictures of 32 pixels", design + kMenuOf32, 1.1},
+      // GTK's built-in 24 px folder now, where the icon sizes were 32 px.
+      {"an icon theme of no name in the icon sizes' place", design + "Net/IconThemeName \"NoSuchIcons\"\n", 1.0},
+      {"Clearlooks, Sans 10, menu pictures of 32 pixels", Settings("Clearlooks", "Sans 10", 96) + kMenuOf32, 1.0},
+      {"icons of the Adwaita theme in the icon sizes' place",
+       Settings("Clearlooks", "Sans 10", 96) + "Net/IconThemeName \"Adwaita\"\n", 1.0},
+      {"icons of the hicolor theme, every icon theme's fallback", design + "Net/IconThemeName \"hicolor\"\n", 1.0},
+      {"icons of the Adwaita theme at 120 dpi, menu pictures of 32 pixels",
+       Settings("", "", 120) + "Net/IconThemeName \"Adwaita\"\n" + kMenuOf32, 1.25},
+      {"Raleigh, Sans 10, and the Adwaita icons dropped", Settings("Raleigh", "Sans 10", 120) + kMenuOf32, 1.25},
       {"text scaling 1.5: 144 dpi", Settings("", "", 144), 1.5},
       {"GNOME: Adwaita, Cantarell 11 and 120 dpi at once, fewer dots", Settings("Adwaita", "Cantarell 11", 120), 1.25},
       {"Cantarell 14", Settings("Adwaita", "Cantarell 14", 96), 1.1},
       {"high contrast, under the error dialog", Settings("HighContrast", "Cantarell 11", 96), 1.0, kError},
       {"back to Adwaita, under the Open dialog", Settings("Adwaita", "Cantarell 11", 96), 1.0, kOpen},
+      {"GNOME's text scaling 1.5 under the Open dialog", Settings("Adwaita", "Cantarell 11", 144), 1.5, kOpen},
       {"KDE: Noto Sans 14", Settings("", "Noto Sans 14", 96), 1.1},
       {"LXQt: Sans 16", Settings("", "Sans 16", 96), 1.1},
       {"Sans 20 at 192 dpi", Settings("", "Sans 20", 192), 2.5},
-      {"menu pictures of 32 pixels", std::string(kDesignSettings) + "Gtk/IconSizes \"gtk-menu=32,32\"\n", 1.0},
       {"Clearlooks, its icons in the gnome theme", Settings("Clearlooks", "", 96) + "Net/IconThemeName \"gnome\"\n",
        1.0},
+      // GTK's built-in 24 px folder, as the README says.
+      {"no theme, icons in the gnome theme, which is not installed", design + "Net/IconThemeName \"gnome\"\n", 1.3},
+      {"Noto Sans 10 and the icon theme dropped at once", Settings("", "Noto Sans 10", 96), 1.0},
   };
-  XSettingsServer xsettings(kDesignSettings);
-  ASSERT_TRUE(xsettings.Serving());
-  Start(PROJECT1, {std::string("GTK_MODULES=") + LAYOUT_PROBE, "LAYOUT_PROBE_OUT=" + (dir / "layout")});
-  ASSERT_EQ(FrameOf(window), (WindowFrame{243, 461, 320, 71}));
+  ASSERT_EQ(frame, (WindowFrame{243, 461, 320, 71}));
   Xdotool({"windowmove", "--sync", window, "1200", "1100"});
-  WindowFrame frame = FrameOf(window);
+  frame = FrameOf(window);
   ASSERT_EQ(frame, (WindowFrame{1200, 1100, 320, 71}));
-
-  const auto change = [&](const std::string& settings) {
-    std::filesystem::remove(dir / "layout");
-    xsettings.Change(settings);
-    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir / "layout"); })) << "laid out anew";
-    EXPECT_TRUE(WaitUntilIdle(program->Pid(), 500ms));
-    const WindowFrame before = frame;
-    frame = FrameOf(window);
-    // Kept where the user put it, or moved just far enough to be wholly on the screen.
-    EXPECT_EQ(frame.x, std::max(0, std::min(before.x, 1600 - frame.width))) << frame;
-    EXPECT_EQ(frame.y, std::max(0, std::min(before.y, 1200 - frame.height))) << frame;
-  };
 
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -283,7 +374,7 @@ TEST_F(Project1OnALiveDesktopTest, FollowsEveryChangeAsItHappensAndIsAsDesignedA
     }
     ASSERT_EQ(dialog.empty(), row.dialog == kNone) << "the dialog is up";
 
-    change(row.settings);
+    Change(row.settings);
     std::ostringstream shown;
     shown << frame;
     RecordProperty(row.name, shown.str());
@@ -308,15 +399,70 @@ TEST_F(Project1OnALiveDesktopTest, FollowsEveryChangeAsItHappensAndIsAsDesignedA
       Keys({row.dialog == kError ? "Return" : "Escape"});
       ASSERT_TRUE(WindowGone(program->Pid(), row.dialog == kError ? "^project1$" : "^Open File$"));
       ASSERT_TRUE(WaitUntilIdle(program->Pid(), 500ms)) << "the window is drawn again";
+      frame = FrameOf(window);
     }
     // Play has the focus, so the empty entry shows its hint, in a colour chosen for the theme now.
     const DrawnText hint = MeasureDrawnText(window, HintArea(factor));
     EXPECT_GE(hint.contrast, 4.5) << ColourName(hint.text) << " on " << ColourName(hint.background);
+    ExpectSameAsFreshStartUnder(row.settings);
   }
 
-  change(kDesignSettings);
+  SCOPED_TRACE("back at the design's setting");
+  Change(design);
   EXPECT_EQ(frame.width, 320);
   EXPECT_EQ(frame.height, 71);
+  ExpectInkInsideRooms(ReadLayoutProbe(dir / "layout"));
+  ExpectSameAsFreshStartUnder(design);
+}
+
+// What a desktop may serve, from what is installed here and what is not (the
+// gnome icon theme, NoSuchIcons); mt19937's numbers are the same everywhere,
+// so a seed repeats a walk on any machine.
+std::string RandomSettings(std::mt19937& random) {
+  const auto pick = [&](const auto& choices) { return choices[random() % std::size(choices)]; };
+  const char* const themes[] = {"", "Adwaita", "Clearlooks", "Raleigh", "HighContrast", "Adwaita-dark"};
+  const char* const families[] = {"Sans", "Noto Sans", "Cantarell", "DejaVu Sans"};
+  const int dpis[] = {96, 120, 144, 192};
+  const char* const iconThemes[] = {"", "Adwaita", "gnome", "NoSuchIcons", "hicolor"};
+  const char* const iconSizes[] = {"", "gtk-menu=32,32", "gtk-button=48,48"};
+  // One statement a draw: the order a call's arguments are worked out in is the compiler's.
+  const std::string theme = pick(themes);
+  const std::string family = pick(families);
+  const int size = 8 + random() % 13;
+  const int dpi = pick(dpis);
+  const std::string icons = pick(iconThemes);
+  const std::string sizes = pick(iconSizes);
+  std::string settings = Settings(theme, family + " " + std::to_string(size), dpi);
+  if (!icons.empty()) settings += "Net/IconThemeName \"" + icons + "\"\n";
+  if (!sizes.empty()) settings += "Gtk/IconSizes \"" + sizes + "\"\n";
+  return settings;
+}
+
+unsigned long FromEnvironment(const char* name, unsigned long otherwise) {
+  const char* value = std::getenv(name);
+  return value ? std::stoul(value) : otherwise;
+}
+
+// A dozen steps from the design's setting, seeded from the clock unless
+// QUORVANE_WALK_SEED gives the seed; QUORVANE_WALK_STEPS takes more steps.
+TEST_F(Project1OnALiveDesktopTest, IsAfterEveryStepOfARandomWalkThroughSettingsAsAFreshStartUnderThem) {
+  const auto seed = static_cast<std::mt19937::result_type>(
+      FromEnvironment("QUORVANE_WALK_SEED", static_cast<unsigned long>(std::time(nullptr))));
+  const unsigned long steps = FromEnvironment("QUORVANE_WALK_STEPS", 12);
+  RecordProperty("QUORVANE_WALK_SEED", std::to_string(seed));
+  std::cout << "QUORVANE_WALK_SEED=" << seed << "\n";
+  std::mt19937 random(seed);
+  std::string settings = kDesignSettings;
+  for (unsigned long step = 1; step <= steps; ++step) {
+    // Settings served again unchanged would notify nothing.
+    for (const std::string last = settings; settings == last;) settings = RandomSettings(random);
+    std::string oneLine = settings;
+    std::replace(oneLine.begin(), oneLine.end(), '\n', ';');
+    SCOPED_TRACE("QUORVANE_WALK_SEED=" + std::to_string(seed) + ", step " + std::to_string(step) + ": " + oneLine);
+    Change(settings);
+    ExpectInkInsideRooms(ReadLayoutProbe(dir / "layout"));
+    ExpectSameAsFreshStartUnder(settings);
+  }
 }
 
 }  // namespace

@@ -69,6 +69,7 @@ void TApplication::Initialize(int& argc, char**& argv) {
   // toolkit connects to the display, it is done by the time the form is built.
   pango_cairo_font_map_get_default();
   gtk_init(&argc, &argv);
+  xftDpiWatch_ = std::make_unique<XftDpiWatch>(gdk_screen_get_default());
   title_ = ApplicationTitleFromPath(ExecutablePath(argc > 0 ? argv[0] : ""));
 }
 

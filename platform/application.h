@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "form.h"
+#include "xft_dpi_watch.h"
 
 // The one application object: brings up the toolkit, owns the forms, runs the
 // event loop and is the single place where an action's error is caught.
@@ -24,8 +25,9 @@ class TApplication {
 
   // Notes the signals ignored at start, keeps the program from being stopped
   // by a child's use of the terminal it shares, initialises the toolkit
-  // (taking its options from the command line) and derives the title from the
-  // executable's name.
+  // (taking its options from the command line), follows the font resolution
+  // the X resources give while the program runs, and derives the title from
+  // the executable's name.
   void Initialize(int& argc, char**& argv);
 
   // Builds a form from its description; the first one becomes the main form,
@@ -52,6 +54,7 @@ class TApplication {
   // Every window's icon; set once, when the first window needs it.
   void SetIcon();
 
+  std::unique_ptr<XftDpiWatch> xftDpiWatch_;
   std::vector<std::unique_ptr<TForm>> forms_;
   TForm* mainForm_ = nullptr;
   std::string title_;

@@ -25,9 +25,8 @@ class TApplication {
 
   // Notes the signals ignored at start, keeps the program from being stopped
   // by a child's use of the terminal it shares, initialises the toolkit
-  // (taking its options from the command line), follows the font resolution
-  // the X resources give while the program runs, and derives the title from
-  // the executable's name.
+  // (taking its options from the command line) and derives the title from the
+  // executable's name.
   void Initialize(int& argc, char**& argv);
 
   // Builds a form from its description; the first one becomes the main form,
@@ -36,7 +35,8 @@ class TApplication {
   template <class Form>
   void CreateForm(Form*& reference);
 
-  // Shows the main form and runs the event loop until it closes. Every window
+  // Shows the main form and runs the event loop until it closes, following
+  // the font resolution the X resources give as they change. Every window
   // gets the icon, the main form as soon as it is drawn.
   void Run();
   void Terminate();

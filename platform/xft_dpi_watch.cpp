@@ -48,13 +48,18 @@ XftDpiWatch::XftDpiWatch(GdkScreen* screen)
       resourcesRoot_(gdk_screen_get_root_window(gdk_display_get_screen(gdk_screen_get_display(screen), 0))),
       settings_(gtk_settings_get_for_screen(screen)) {
   g_object_ref(settings_);
-  gdk_window_set_events(resourcesRoot_, GdkEventMask(gdk_window_get_events(resourcesRoot_) | GDK_PROPERTY_CHANGE_MASK));
-  // Every window's events: the XSETTINGS manager's window changes with the manager.
-  gdk_window_add_filter(nullptr, Filter, this);
+  announced_ = Current();
+  // GTK says so where it takes a new value from XSETTINGS, and where a manager
+  // that quits drops its settings, even while it no longer reads the value
+  // there because the program has set it.
   settingHandler_ = g_signal_connect_swapped(settings_, "notify::gtk-xft-dpi", G_CALLBACK(+[](XftDpiWatch* self) {
+                                               self->announced_ = self->Current();
                                                self->Schedule();
                                              }),
                                              this);
+  gdk_window_set_events(resourcesRoot_, GdkEventMask(gdk_window_get_events(resourcesRoot_) | GDK_PROPERTY_CHANGE_MASK));
+  // Every window's events: the XSETTINGS manager's window changes with the manager.
+  gdk_window_add_filter(nullptr, Filter, this);
 }
 
 XftDpiWatch::~XftDpiWatch() {
@@ -98,9 +103,23 @@ gboolean XftDpiWatch::Run(gpointer data) {
 void XftDpiWatch::Follow() {
   const std::optional<int> served = ServedXSettingsInteger(screen_, "Xft/DPI");
   const int wanted = Valid(settings_, served ? *served : ResourcesXftDpi());
-  int current = 0;
-  g_object_get(settings_, kSetting, &current, nullptr);
-  if (wanted != current) g_object_set(settings_, kSetting, wanted, nullptr);
+  const int current = Current();
+  if (wanted == current && current == announced_) return;
+  g_signal_handler_block(settings_, settingHandler_);
+  if (wanted != current) {
+    g_object_set(settings_, kSetting, wanted, nullptr);
+  } else {
+    // GTK took it from XSETTINGS without saying so.
+    g_object_notify(G_OBJECT(settings_), kSetting);
+  }
+  g_signal_handler_unblock(settings_, settingHandler_);
+  announced_ = wanted;
+}
+
+int XftDpiWatch::Current() const {
+  int xftDpi = 0;
+  g_object_get(settings_, kSetting, &xftDpi, nullptr);
+  return xftDpi;
 }
 
 int XftDpiWatch::ResourcesXftDpi() const {

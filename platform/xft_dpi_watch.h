@@ -9,9 +9,11 @@
 // the one a fresh start would take: Xft/DPI where the XSETTINGS manager serves
 // it, otherwise Xft.dpi among the X resources, otherwise the one of the
 // screen's size in millimetres. GTK 2 reads the resources only at start, and
-// misses Xft/DPI dropped from XSETTINGS where other settings come or go with
-// it. Once the program has set the value, GTK no longer reads XSETTINGS for it
-// either: from then on, this watch follows both. Watches for the scope.
+// takes Xft/DPI dropped from XSETTINGS without saying so where other settings
+// come or go with it. Once the program has set the value, GTK no longer reads
+// XSETTINGS for it either: from then on, this watch follows both. Watches for
+// the scope; made once the toolkit has made its settings, as the first window
+// does.
 class XftDpiWatch {
  public:
   explicit XftDpiWatch(GdkScreen* screen);
@@ -24,6 +26,7 @@ class XftDpiWatch {
   static gboolean Run(gpointer self);
   void Schedule();
   void Follow();
+  int Current() const;
   int ResourcesXftDpi() const;
 
   GdkScreen* screen_;
@@ -33,4 +36,6 @@ class XftDpiWatch {
   // Those on the server since they last changed; unset until they do.
   std::optional<std::string> resources_;
   guint pending_ = 0;
+  // The value GTK last said it has: GTK may take another without saying so.
+  int announced_ = 0;
 };

@@ -4,8 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop_driver.h"
@@ -97,6 +100,60 @@ class SizeWatch {
   std::string last_;
 };
 
+// An XSETTINGS manager of the test's own that takes the screen's settings over
+// from the one serving them, as a desktop's settings daemon does when it
+// starts. It serves integers, given in xsettingsd's format.
+class TakingOverManager {
+ public:
+  explicit TakingOverManager(const std::string& settings) : display_(XOpenDisplay(nullptr)) {
+    const ::Window root = DefaultRootWindow(display_);
+    const ::Window window = XCreateSimpleWindow(display_, root, 0, 0, 1, 1, 0, 0, 0);
+    const Atom property = XInternAtom(display_, "_XSETTINGS_SETTINGS", False);
+    const std::string data = Encoded(settings);
+    XChangeProperty(display_, window, property, property, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(data.data()), data.size());
+    const Atom selection = XInternAtom(display_, "_XSETTINGS_S0", False);
+    XSetSelectionOwner(display_, selection, window, CurrentTime);
+    XEvent manager{};
+    manager.xclient.type = ClientMessage;
+    manager.xclient.window = root;
+    manager.xclient.message_type = XInternAtom(display_, "MANAGER", False);
+    manager.xclient.format = 32;
+    manager.xclient.data.l[0] = CurrentTime;
+    manager.xclient.data.l[1] = selection;
+    manager.xclient.data.l[2] = window;
+    XSendEvent(display_, root, False, StructureNotifyMask, &manager);
+    XSync(display_, False);
+  }
+  ~TakingOverManager() { XCloseDisplay(display_); }
+  TakingOverManager(const TakingOverManager&) = delete;
+  TakingOverManager& operator=(const TakingOverManager&) = delete;
+
+ private:
+  // The property's bytes, least significant first.
+  static std::string Encoded(const std::string& settings) {
+    std::string data(4, '\0');
+    const auto number = [&](uint32_t n, int bytes) {
+      for (int i = 0; i < bytes; ++i) data += static_cast<char>(n >> (8 * i));
+    };
+    std::vector<std::pair<std::string, int>> integers;
+    std::istringstream lines(settings);
+    for (std::string name; lines >> name;) lines >> integers.emplace_back(name, 0).second;
+    number(1, 4);  // the serial
+    number(integers.size(), 4);
+    for (const auto& [name, value] : integers) {
+      number(0, 2);  // an integer
+      number(name.size(), 2);
+      data += name + std::string((4 - name.size() % 4) % 4, '\0');
+      number(1, 4);  // the serial of its last change
+      number(value, 4);
+    }
+    return data;
+  }
+
+  Display* display_;
+};
+
 constexpr const char* kAt96 = "Xft.dpi: 96\n";
 constexpr const char* kAt144 = "Xft.dpi: 144\n";
 // A manager serving settings, none of them the resolution.
@@ -111,14 +168,17 @@ TEST(Project1UnderChangingXResources, FollowsXftDpiWhereXSettingsServesNoResolut
     const char* name;
     Desktop desktop;
     const char* size;  // nullptr: whatever a fresh start gives
+    bool takeOver = false;  // another manager serves the desktop's XSETTINGS
   };
   const struct {
     const char* name;
     Desktop start;
+    const char* size;
     std::vector<Step> steps;
   } scenarios[] = {
       {"no XSETTINGS manager at start",
        {kAt96, std::nullopt},
+       "320x71",
        {
            {"xrdb: 144 dpi", {kAt144, std::nullopt}, "480x107"},
            {"xrdb: back to 96 dpi", {kAt96, std::nullopt}, "320x71"},
@@ -132,9 +192,17 @@ TEST(Project1UnderChangingXResources, FollowsXftDpiWhereXSettingsServesNoResolut
        }},
       {"a manager serving 96 dpi at start",
        {kAt96, "Xft/DPI 98304\n"},
+       "320x71",
        {
            {"xrdb: 144 dpi under the manager's 96", {kAt144, "Xft/DPI 98304\n"}, "320x71"},
            {"the manager quits: the resources' 144", {kAt144, std::nullopt}, "480x107"},
+       }},
+      {"a manager serving 192 dpi at start",
+       {kAt96, "Xft/DPI 196608\n"},
+       "640x142",
+       {
+           {"another manager takes over, serving no resolution: the resources' 96", {kAt96, kNoResolution},
+            "320x71", true},
        }},
   };
   for (const auto& scenario : scenarios) {
@@ -142,20 +210,26 @@ TEST(Project1UnderChangingXResources, FollowsXftDpiWhereXSettingsServesNoResolut
     PrivateXServer server(kScreenWidth, kScreenHeight);
     ASSERT_TRUE(server.Started());
     std::optional<XSettingsServer> manager;
+    std::optional<TakingOverManager> otherManager;
     Serve(scenario.start, {}, manager);
     TempDir dir;
     Program program(PROJECT1, dir / "stdout", {});
     const std::string window = WaitForWindow(program.Pid(), "^Quorvane$");
     ASSERT_FALSE(window.empty()) << "the window shows";
     ASSERT_TRUE(WaitUntilIdle(program.Pid(), 500ms));
-    ASSERT_EQ(SizeOf(FrameOf(window)), "320x71");
+    std::string size = SizeOf(FrameOf(window));
+    ASSERT_EQ(size, scenario.size);
     SizeWatch sizes(window);
 
     Desktop before = scenario.start;
-    std::string size = "320x71";
     for (const Step& step : scenario.steps) {
       SCOPED_TRACE(step.name);
-      Serve(step.desktop, before, manager);
+      if (step.takeOver) {
+        ASSERT_EQ(step.desktop.resources, before.resources);
+        otherManager.emplace(step.desktop.xsettings.value());
+      } else {
+        Serve(step.desktop, before, manager);
+      }
       before = step.desktop;
       ASSERT_TRUE(WaitUntilIdle(program.Pid(), 500ms));
       const std::string now = SizeOf(FrameOf(window));

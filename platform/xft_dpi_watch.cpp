@@ -74,8 +74,7 @@ GdkFilterReturn XftDpiWatch::Filter(GdkXEvent* xevent, GdkEvent*, gpointer data)
   const XEvent& event = *static_cast<XEvent*>(xevent);
   GdkDisplay* display = gdk_screen_get_display(self->screen_);
   if (event.type == PropertyNotify) {
-    if (event.xproperty.atom == XA_RESOURCE_MANAGER &&
-        event.xproperty.window == GDK_WINDOW_XID(self->resourcesRoot_)) {
+    if (event.xproperty.atom == XA_RESOURCE_MANAGER && event.xproperty.window == GDK_WINDOW_XID(self->resourcesRoot_)) {
       self->resources_ = ServerResources(display);
       self->Schedule();
     } else if (event.xproperty.atom == gdk_x11_get_xatom_by_name_for_display(display, "_XSETTINGS_SETTINGS")) {

@@ -112,7 +112,8 @@ std::optional<int> ServedXSettingsInteger(GdkScreen* screen, const char* name) {
   GdkDisplay* display = gdk_screen_get_display(screen);
   Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
   const std::string selection = "_XSETTINGS_S" + std::to_string(gdk_screen_get_number(screen));
-  const ::Window manager = XGetSelectionOwner(xdisplay, gdk_x11_get_xatom_by_name_for_display(display, selection.c_str()));
+  const ::Window manager =
+      XGetSelectionOwner(xdisplay, gdk_x11_get_xatom_by_name_for_display(display, selection.c_str()));
   if (manager == None) return std::nullopt;
   const Atom settings = gdk_x11_get_xatom_by_name_for_display(display, "_XSETTINGS_SETTINGS");
   Atom type = None;

@@ -89,8 +89,8 @@ TEST(XSettingsInteger, ReadsTheDataAsGtkDoes) {
            .Unknown("Net/Odd")
            .Integer("Xft/DPI", 98304),
        98304},
-      {"before other settings",
-       Data(kLeastFirst, 2).Integer("Xft/DPI", 196608).String("Net/ThemeName", "Adwaita"), 196608},
+      {"before other settings", Data(kLeastFirst, 2).Integer("Xft/DPI", 196608).String("Net/ThemeName", "Adwaita"),
+       196608},
       {"GTK's default", Data(kLeastFirst, 1).Integer("Xft/DPI", -1), -1},
       {"no resolution", Data(kLeastFirst, 1).String("Net/ThemeName", "Adwaita"), std::nullopt},
       {"as a string", Data(kLeastFirst, 1).String("Xft/DPI", "147456"), std::nullopt},

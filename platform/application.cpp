@@ -96,6 +96,8 @@ void TApplication::FailedToCreateForm() {
 
 void TApplication::Run() {
   if (!mainForm_) return;
+  // The forms have made the toolkit's settings by now, which take milliseconds.
+  xftDpiWatch_ = std::make_unique<XftDpiWatch>(gdk_screen_get_default());
   mainForm_->Show();
   // The window is mapped and drawn first; its icon follows in the first idle
   // moment, and what start-up no longer needs goes back to the system.

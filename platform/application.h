@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "form.h"
+#include "xft_dpi_watch.h"
 
 // The one application object: brings up the toolkit, owns the forms, runs the
 // event loop and is the single place where an action's error is caught.
@@ -34,7 +35,8 @@ class TApplication {
   template <class Form>
   void CreateForm(Form*& reference);
 
-  // Shows the main form and runs the event loop until it closes. Every window
+  // Shows the main form and runs the event loop until it closes, following
+  // the font resolution the X resources give as they change. Every window
   // gets the icon, the main form as soon as it is drawn.
   void Run();
   void Terminate();
@@ -52,6 +54,7 @@ class TApplication {
   // Every window's icon; set once, when the first window needs it.
   void SetIcon();
 
+  std::unique_ptr<XftDpiWatch> xftDpiWatch_;
   std::vector<std::unique_ptr<TForm>> forms_;
   TForm* mainForm_ = nullptr;
   std::string title_;

@@ -10,8 +10,8 @@ set -euo pipefail
 # tests try the window under the GTK 2 themes and fonts desktops set, and draw
 # "Sans" in DejaVu Sans, the design's font: named here, since on a fresh
 # Debian 13 the other fonts stand in for it and nothing brings it in.
-packages=(build-essential cmake pkg-config libgtk2.0-dev libglib2.0-dev-bin libgail-common mplayer xfonts-base)
-test_packages=(libgtest-dev libgmock-dev libx11-dev xvfb xauth xdotool x11-utils x11-xserver-utils
+packages=(build-essential cmake pkg-config libgtk2.0-dev libx11-dev libglib2.0-dev-bin libgail-common mplayer xfonts-base)
+test_packages=(libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils x11-xserver-utils
   xsettingsd openbox ffmpeg tmux desktop-file-utils appstream
   dbus at-spi2-core libatk-adaptor libatspi2.0-dev
   gnome-themes-extra gnome-accessibility-themes gtk2-engines fonts-dejavu-core fonts-cantarell fonts-urw-base35 fonts-noto-core)
@@ -21,7 +21,7 @@ case "${1:-}" in
   --screenshot) packages+=(xvfb xauth xdotool x11-xserver-utils imagemagick ffmpeg xfonts-base xterm) ;;
   # The start-up figures are taken with the fonts desktops install: fonts-noto
   # with what it recommends, which makes fontconfig slower to match and sort.
-  --bench) packages+=(libbenchmark-dev libx11-dev xvfb xauth xfonts-base gnuplot-nox
+  --bench) packages+=(libbenchmark-dev xvfb xauth xfonts-base gnuplot-nox
     fonts-noto fonts-noto-core fonts-noto-cjk fonts-noto-cjk-extra fonts-noto-color-emoji fonts-noto-extra
     fonts-noto-mono fonts-noto-ui-core fonts-noto-ui-extra fonts-noto-unhinted) ;;
 esac

@@ -9,6 +9,7 @@
 #include "combo_box.h"
 #include "control_contents.h"
 #include "file_name_edit.h"
+#include "font_caches.h"
 #include "form_scale.h"
 #include "form_window.h"
 #include "grab_shadow.h"
@@ -140,7 +141,9 @@ void TForm::FollowSettings() {
   scale_ = std::make_unique<FormScale>(window_);
   scale_->Apply();
   settingsWatch_ = std::make_unique<SettingsWatch>(GTK_WIDGET(window_), [this] {
+    const bool wasCut = scale_->Cut();
     scale_->Apply();
+    if (wasCut && !scale_->Cut()) ReleaseUnusedFonts();
     // Where the window opens is the designed place; a shown one stays where the user put it.
     if (gtk_widget_get_visible(GTK_WIDGET(window_))) KeepOnMonitor(window_);
   });

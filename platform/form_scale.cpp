@@ -123,6 +123,14 @@ double ResolutionScale(double dpi) { return std::max(1.0, std::round(dpi) / kDes
 
 int ScaleLength(int length, double factor) { return static_cast<int>(std::lround(length * factor)); }
 
+double LargestScale(double resolution, int designedWidth, int designedHeight, int screenWidth, int screenHeight) {
+  constexpr double kLongestWindow = 32767;
+  const double x = kLongestWindow / std::max({designedWidth, designedHeight, 1});
+  const double screen = std::min(static_cast<double>(screenWidth) / std::max(designedWidth, 1),
+                                 static_cast<double>(screenHeight) / std::max(designedHeight, 1));
+  return std::max(1.0, std::min(x, std::max(resolution, screen)));
+}
+
 FormScale::FormScale(GtkWindow* window)
     : window_(window), controls_(ClientControls(window)), designed_(DesignedLengths(window, controls_)) {}
 
@@ -132,16 +140,30 @@ void FormScale::Apply() {
   g_object_get(gtk_widget_get_settings(GTK_WIDGET(window_)), "gtk-xft-dpi", &xftDpi, nullptr);
   // GTK's own value, 1024 times the dots per inch; unset means 96.
   const double dpi = xftDpi > 0 ? xftDpi / 1024.0 : kDesignDpi;
+  cut_ = false;
   if (DesignSetting(window_, dpi)) {
     SetFactor(1.0);
     return;
   }
-  SetFactor(ResolutionScale(dpi));
+  GdkScreen* screen = gtk_window_get_screen(window_);
+  const double largest = LargestScale(ResolutionScale(dpi), Designed("client-width"), Designed("client-height"),
+                                      gdk_screen_get_width(screen), gdk_screen_get_height(screen));
+  SetFactor(std::min(ResolutionScale(dpi), largest));
   for (int i = 0; i < kTries; ++i) {
-    const double fitting = FactorToFitAll(controls_, factor_);
+    const double needed = FactorToFitAll(controls_, factor_);
+    cut_ = needed > largest;
+    const double fitting = std::min(needed, largest);
     if (fitting <= factor_) return;
     SetFactor(fitting);
   }
+}
+
+// A length the description gave the window itself.
+int FormScale::Designed(const char* name) const {
+  for (const DesignedLength& l : designed_) {
+    if (l.object == G_OBJECT(window_) && g_strcmp0(l.name, name) == 0) return l.length;
+  }
+  return 0;
 }
 
 void FormScale::SetFactor(double factor) {

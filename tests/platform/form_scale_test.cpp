@@ -47,4 +47,27 @@ TEST(ScaleLength, RoundsToTheNearestPixel) {
   }
 }
 
+// The window is designed 320x71.
+TEST(LargestScale, KeepsTheWindowOnTheScreenUnlessTheResolutionAsksMoreAndAlwaysWithinXsLimit) {
+  const struct {
+    const char* why;
+    double resolution;
+    int screenWidth, screenHeight;
+    double largest;
+  } cases[] = {
+      {"the screen's width decides", 1.0, 1600, 1200, 5.0},
+      {"its height decides on a wide, low screen", 1.0, 3200, 355, 5.0},
+      {"at 144 dpi, a screen narrower than the grown window", 1.5, 320, 240, 1.5},
+      {"never below the design on a tiny screen", 1.0, 160, 40, 1.0},
+      {"1024 dpi on a screen of 1600x1200", 1024.0 / 96, 1600, 1200, 1024.0 / 96},
+      {"no wider than X takes a window", 200.0, 1600, 1200, 32767.0 / 320},
+      {"nor on a screen as wide as X allows", 1.0, 32767, 32767, 32767.0 / 320},
+  };
+  for (const auto& c : cases) {
+    const double largest = LargestScale(c.resolution, 320, 71, c.screenWidth, c.screenHeight);
+    EXPECT_DOUBLE_EQ(largest, c.largest) << c.why;
+    EXPECT_LE(ScaleLength(320, largest), 32767) << c.why;
+  }
+}
+
 }  // namespace

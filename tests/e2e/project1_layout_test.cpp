@@ -19,89 +19,11 @@
 #include <sstream>
 
 #include "desktop_driver.h"
+#include "laid_out_program.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// A text or picture of the window as the layout probe saw it: the room it is
-// drawn in, and where its ink lands in that room.
-struct ShownText {
-  int roomWidth, roomHeight, inkX, inkY, inkWidth, inkHeight;
-  std::string what;
-  bool operator==(const ShownText&) const = default;
-};
-
-std::vector<ShownText> ReadLayoutProbe(const std::string& file) {
-  std::vector<ShownText> texts;
-  std::istringstream lines(ReadFile(file));
-  for (std::string line; std::getline(lines, line);) {
-    ShownText text;
-    std::istringstream fields(line);
-    fields >> text.roomWidth >> text.roomHeight >> text.inkX >> text.inkY >> text.inkWidth >> text.inkHeight >>
-        std::ws;
-    std::getline(fields, text.what);
-    texts.push_back(text);
-  }
-  return texts;
-}
-
-// Checks that every text's and the picture's ink lies inside its room, and
-// tells what was seen.
-std::vector<std::string> ExpectInkInsideRooms(const std::vector<ShownText>& texts) {
-  std::vector<std::string> seen;
-  for (const ShownText& text : texts) {
-    seen.push_back(text.what);
-    EXPECT_GE(text.inkX, 0) << text.what << " starts inside its room";
-    EXPECT_GE(text.inkY, 0) << text.what << " starts inside its room";
-    EXPECT_LE(text.inkX + text.inkWidth, text.roomWidth) << text.what << " ends inside its room";
-    EXPECT_LE(text.inkY + text.inkHeight, text.roomHeight) << text.what << " ends inside its room";
-  }
-  return seen;
-}
-
-// What a desktop sets up before the program starts: X resources, XSETTINGS
-// (xsettingsd's format), a gtkrc file given through GTK2_RC_FILES, and the
-// fonts fontconfig offers (a FONTCONFIG_FILE; the tests' own pins "Sans" to
-// the design's DejaVu Sans).
-struct DesktopSetting {
-  std::string resources, xsettings, gtkrc;
-  std::string fonts = "";
-};
-
-// The program started under a desktop setting on an X server of its own,
-// 1600x1200, with the layout probe; all of it ends with the scope, and DISPLAY
-// names the shared server again. The window is empty where it did not show.
-struct ProgramOnItsOwnServer {
-  explicit ProgramOnItsOwnServer(const DesktopSetting& setting);
-
-  PrivateXServer server{1600, 1200};
-  std::optional<XSettingsServer> xsettings;
-  TempDir dir;
-  std::string probe = dir / "layout";
-  std::optional<Program> program;
-  std::string window;
-};
-
-ProgramOnItsOwnServer::ProgramOnItsOwnServer(const DesktopSetting& setting) {
-  if (!server.Started()) {
-    ADD_FAILURE() << "the X server starts";
-    return;
-  }
-  if (!setting.resources.empty()) MergeXResources(setting.resources);
-  if (!setting.xsettings.empty() && !xsettings.emplace(setting.xsettings).Serving()) {
-    ADD_FAILURE() << "the XSETTINGS are served";
-    return;
-  }
-  std::vector<std::string> environment{std::string("GTK_MODULES=") + LAYOUT_PROBE, "LAYOUT_PROBE_OUT=" + probe};
-  if (!setting.gtkrc.empty()) {
-    WriteFile(dir / "gtkrc", setting.gtkrc);
-    environment.push_back("GTK2_RC_FILES=" + (dir / "gtkrc"));
-  }
-  if (!setting.fonts.empty()) environment.push_back("FONTCONFIG_FILE=" + setting.fonts);
-  program.emplace(PROJECT1, dir / "stdout", environment);
-  window = WaitForWindow(program->Pid(), "^Quorvane$");
-}
 
 // What must not depend on the way to a setting: the window's size, and the
 // room and ink of every text and of the picture, whose ink is its size.

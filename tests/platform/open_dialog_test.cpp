@@ -135,15 +135,18 @@ void ExpectNoOtherFileAccepted(const OpenDialogRun& accepted, const std::string&
   }
 }
 
-// Where the name's folder cannot be opened, the dialog offers the whole name
-// in the working directory, which holds a file of the same name: accepting
-// it gets the toolkit's word on the folder, never that other file.
-TEST_F(OpenDialogTest, OffersTheWholeNameWhereItsFolderCannotBeOpened) {
+// Where the name's folder cannot be opened, or no folder can hold a file of
+// that name, the dialog offers the whole name in the working directory,
+// which holds a file of the same name: accepting it gets the toolkit's word
+// on the name, never that other file.
+TEST_F(OpenDialogTest, OffersTheWholeNameWhereItsFolderCannotBeOpenedOrHoldIt) {
   WriteFile(dir / "clip.avi", "");
   WriteFile(dir / "x", "");
   std::filesystem::create_directory_symlink("loop", dir / "loop");
+  std::filesystem::create_directory(dir / "videos");
   std::string tooLong = dir.Path();
   while (tooLong.size() <= PATH_MAX) tooLong += "/folder";
+  const std::string tooLongName(NAME_MAX + 1, 'a');
   const struct {
     std::string name;
     std::string selected;  // what the location field names
@@ -154,6 +157,9 @@ TEST_F(OpenDialogTest, OffersTheWholeNameWhereItsFolderCannotBeOpened) {
       {"/no/such/folder/clip.avi", "/no/such/folder/clip.avi"},
       {"~nonexist/clip.avi", dir / "~nonexist/clip.avi"},  // a folder here, not a home folder
       {tooLong + "/clip.avi", tooLong + "/clip.avi"},
+      {"videos/" + tooLongName, dir / "videos/" + tooLongName},
+      {dir / "videos/" + tooLongName, dir / "videos/" + tooLongName},
+      {tooLongName, dir / tooLongName},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name.substr(0, 80));

@@ -63,7 +63,9 @@ OpenDialogRun Run(const std::string& fileName, bool accept) {
         g_signal_connect_swapped(dialog, "response", G_CALLBACK(+[](bool* flag) { *flag = true; }), &responded);
     if (accept) {
       gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
-      RunEventsFor(std::chrono::milliseconds(300));
+      // The toolkit looks at the name before it answers; on a busy machine
+      // that may take longer than a fixed wait.
+      WaitUntil([&] { return responded || !run.messages.empty(); });
     }
     g_signal_handler_disconnect(dialog, noted);
     if (!responded) gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
@@ -142,6 +144,8 @@ void ExpectNoOtherFileAccepted(const OpenDialogRun& accepted, const std::string&
 TEST_F(OpenDialogTest, OffersTheWholeNameWhereItsFolderCannotBeOpenedOrHoldIt) {
   WriteFile(dir / "clip.avi", "");
   WriteFile(dir / "x", "");
+  // The longest name a file may have, which nothing offered may select.
+  WriteFile(dir / std::string(NAME_MAX, 'x'), "");
   std::filesystem::create_directory_symlink("loop", dir / "loop");
   std::filesystem::create_directory(dir / "videos");
   std::string tooLong = dir.Path();
@@ -210,16 +214,22 @@ class WithoutPermissionOverride {
   bool lowered_ = false;
 };
 
-TEST_F(OpenDialogTest, OffersTheWholeNameWhereItsFolderMayNotBeEntered) {
+// A folder that may be entered but not read would open empty, with the
+// toolkit's complaint that it cannot read it.
+TEST_F(OpenDialogTest, OffersTheWholeNameWhereItsFolderMayNotBeEnteredOrRead) {
   std::filesystem::permissions(dir.Path(), std::filesystem::perms(0755));
   std::filesystem::create_directories(dir / "locked/inner");
+  std::filesystem::create_directory(dir / "unreadable");
   WriteFile(dir / "clip.avi", "");
   WriteFile(dir / "locked/clip.avi", "");
+  WriteFile(dir / "unreadable/clip.avi", "");
   std::filesystem::permissions(dir / "locked", std::filesystem::perms::none);
+  std::filesystem::permissions(dir / "unreadable", std::filesystem::perms(0311));
   {
     WithoutPermissionOverride closed;
     ASSERT_NE(faccessat(AT_FDCWD, "locked", X_OK, AT_EACCESS), 0) << "the folder is closed";
-    for (const std::string name : {"locked/clip.avi", "locked/inner/clip.avi"}) {
+    ASSERT_NE(faccessat(AT_FDCWD, "unreadable", R_OK, AT_EACCESS), 0) << "the folder is unreadable";
+    for (const std::string name : {"locked/clip.avi", "locked/inner/clip.avi", "unreadable/clip.avi"}) {
       SCOPED_TRACE(name);
       const auto opened = Cancelled(name);
       EXPECT_EQ(opened.folder, dir.Path());
@@ -227,7 +237,9 @@ TEST_F(OpenDialogTest, OffersTheWholeNameWhereItsFolderMayNotBeEntered) {
       ExpectNoOtherFileAccepted(Accepted(name), dir / name);
     }
   }
-  std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_all);
+  for (const char* folder : {"locked", "unreadable"}) {
+    std::filesystem::permissions(dir / folder, std::filesystem::perms::owner_all);
+  }
 }
 
 // A bare name is a file of the working directory, whatever it begins with:

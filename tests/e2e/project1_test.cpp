@@ -182,6 +182,28 @@ TEST_F(Project1Test, CtrlOOpensTheOpenDialogFromEveryControl) {
   EXPECT_EQ(records[0].args, (std::vector<std::string>{"mplayer", "-vo", "caca", file}));
 }
 
+// The dialog gives the focus back only to the controls it took it from: the
+// browse button stays out of the Tab order, and Shift+Tab from the entry
+// reaches Play again.
+TEST_F(Project1Test, AfterTheOpenDialogTheTabOrderIsAsBefore) {
+  InstallStandInPlayer(dir / "bin");
+  Start();
+  Xdotool({"windowfocus", "--sync", window});
+  Keys({"ctrl+o"});
+  const std::string dialog = WaitForWindow(program->Pid(), "^Open File$");
+  ASSERT_FALSE(dialog.empty());
+  Xdotool({"windowfocus", "--sync", dialog});
+  Keys({"Escape"});
+  ASSERT_TRUE(WindowGone(program->Pid(), "^Open File$"));
+  Xdotool({"windowfocus", "--sync", window});
+  Keys({"Tab"});  // from Play, where the focus starts
+  Xdotool({"type", "--delay", "10", "--", "abc"});
+  Keys({"shift+Tab", "space"});
+  const auto records = Records(1);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].args, (std::vector<std::string>{"mplayer", "-vo", "aa", "abc"}));
+}
+
 TEST_F(Project1Test, ADroppedFileBecomesTheFileToPlay) {
   InstallStandInPlayer(dir / "bin");
   Start();

@@ -121,12 +121,12 @@ bool CanOpenFolder(const char* folder) {
   return g_file_test(folder, G_FILE_TEST_IS_DIR) && faccessat(AT_FDCWD, folder, R_OK | X_OK, AT_EACCESS) == 0;
 }
 
-// Opens on the file when its folder can be opened. Otherwise the whole name
-// is offered, as if typed: accepting it returns that name or gets the
-// toolkit's word on why not, never another file of the same name.
+// Opens on the file when its folder can be opened and may hold it. Otherwise
+// the whole name is offered, as if typed: accepting it returns that name or
+// gets the toolkit's word on why not, never another file of the same name.
 void Preset(GtkWidget* dialog, const char* fileName) {
   const char* slash = strrchr(fileName, '/');
-  if (slash) {
+  if (slash && strlen(slash + 1) <= NAME_MAX) {
     GCharPtr folder(g_strndup(fileName, slash - fileName + 1));
     if (CanOpenFolder(folder.get())) {
       // The folder as the kernel finds it: ".." after a link leads to the

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -179,6 +180,28 @@ TEST_F(Project1Test, CtrlOOpensTheOpenDialogFromEveryControl) {
   const auto records = Records(1);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].args, (std::vector<std::string>{"mplayer", "-vo", "caca", file}));
+}
+
+// The dialog gives the focus back only to the controls it took it from: the
+// browse button stays out of the Tab order, and Shift+Tab from the entry
+// reaches Play again.
+TEST_F(Project1Test, AfterTheOpenDialogTheTabOrderIsAsBefore) {
+  InstallStandInPlayer(dir / "bin");
+  Start();
+  Xdotool({"windowfocus", "--sync", window});
+  Keys({"ctrl+o"});
+  const std::string dialog = WaitForWindow(program->Pid(), "^Open File$");
+  ASSERT_FALSE(dialog.empty());
+  Xdotool({"windowfocus", "--sync", dialog});
+  Keys({"Escape"});
+  ASSERT_TRUE(WindowGone(program->Pid(), "^Open File$"));
+  Xdotool({"windowfocus", "--sync", window});
+  Keys({"Tab"});  // from Play, where the focus starts
+  Xdotool({"type", "--delay", "10", "--", "abc"});
+  Keys({"shift+Tab", "space"});
+  const auto records = Records(1);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].args, (std::vector<std::string>{"mplayer", "-vo", "aa", "abc"}));
 }
 
 TEST_F(Project1Test, ADroppedFileBecomesTheFileToPlay) {
@@ -575,41 +598,54 @@ namespace {
 
 // The working directory holds a file of the name's last part; where the
 // name's folder cannot be opened, Return in the Open dialog brings the
-// toolkit's word on it instead of that file, and the entry keeps the name.
-TEST_F(Project1Test, TheOpenDialogTakesNoOtherFileForANameWhoseFolderCannotBeOpened) {
+// toolkit's word on it instead of that file, and the entry keeps the name. A
+// name longer than any folder holds is offered typed too, and Return takes it.
+TEST_F(Project1Test, TheOpenDialogTakesNoOtherFileForANameWhoseFolderCannotBeOpenedOrHoldIt) {
   InstallStandInPlayer(dir / "bin");
   const std::string folder = dir / "videos";
   std::filesystem::create_directory(folder);
   WriteFile(folder + "/clip.avi", "");
   std::filesystem::create_directory_symlink("loop", folder + "/loop");
   Start(PROJECT1, {}, {.workingDirectory = folder});
-  for (const std::string name : {"loop/clip.avi", "nonexist/clip.avi"}) {
-    SCOPED_TRACE(name);
+  const std::string tooLong(NAME_MAX + 1, 'a');
+  const struct {
+    std::string name;
+    bool refused;        // the toolkit says why
+    std::string played;  // the entry's name afterwards
+  } cases[] = {
+      {"loop/clip.avi", true, "loop/clip.avi"},
+      {"nonexist/clip.avi", true, "nonexist/clip.avi"},
+      {"./" + tooLong, false, folder + "/" + tooLong},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.substr(0, 20));
     std::filesystem::remove_all(dir / "record");
     std::filesystem::create_directory(dir / "record");
     Xdotool({"windowfocus", "--sync", window});
     ClickAt(100, 21);
     Keys({"ctrl+a", "BackSpace"});
-    Xdotool({"type", "--delay", "10", "--", name});
+    Xdotool({"type", "--delay", "10", "--", c.name});
     Keys({"ctrl+o"});
     const std::string dialog = WaitForWindow(program->Pid(), "^Open File$");
     ASSERT_FALSE(dialog.empty());
     ASSERT_TRUE(WaitUntilIdle(program->Pid())) << "the folder has loaded";
     Xdotool({"windowfocus", "--sync", dialog});
     Keys({"Return"});
-    ASSERT_TRUE(WaitUntil([&] { return TopWindow() != dialog; }));
-    const std::string message = TopWindow();
-    ASSERT_EQ(TransientFor(message), dialog) << "the toolkit's message shows over the Open dialog";
-    Xdotool({"windowfocus", "--sync", message});
-    Keys({"Return"});
-    ASSERT_TRUE(WaitUntil([&] { return TopWindow() == dialog; })) << "the Open dialog stays";
-    Xdotool({"windowfocus", "--sync", dialog});
-    Keys({"Escape"});
+    if (c.refused) {
+      ASSERT_TRUE(WaitUntil([&] { return TopWindow() != dialog; }));
+      const std::string message = TopWindow();
+      ASSERT_EQ(TransientFor(message), dialog) << "the toolkit's message shows over the Open dialog";
+      Xdotool({"windowfocus", "--sync", message});
+      Keys({"Return"});
+      ASSERT_TRUE(WaitUntil([&] { return TopWindow() == dialog; })) << "the Open dialog stays";
+      Xdotool({"windowfocus", "--sync", dialog});
+      Keys({"Escape"});
+    }
     ASSERT_TRUE(WindowGone(program->Pid(), "^Open File$"));
     ClickPlay();
     const auto records = Records(1);
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].args.back(), name);
+    EXPECT_EQ(records[0].args.back(), c.played);
   }
 }
 

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "combo_box.h"
 #include "gui_support.h"
@@ -137,6 +141,53 @@ TEST_F(GrabShadowTest, OnlyAnotherWindowsGrabKeepsTheSelectorsItem) {
     SettleEvents();
     ASSERT_EQ(CurrentGrab(), nullptr);
   }
+}
+
+// Every widget of widget's tree, its toolkit's own children too, named by its
+// place, and whether it can take the focus.
+using Focusable = std::vector<std::pair<std::string, bool>>;
+
+void CollectFocusable(GtkWidget* widget, const std::string& parent, Focusable& into) {
+  const std::string path = parent + "/" + G_OBJECT_TYPE_NAME(widget) + "#" + std::to_string(into.size());
+  into.emplace_back(path, gtk_widget_get_can_focus(widget));
+  if (!GTK_IS_CONTAINER(widget)) return;
+  std::vector<GtkWidget*> children;
+  gtk_container_forall(
+      GTK_CONTAINER(widget),
+      [](GtkWidget* child, gpointer data) { static_cast<std::vector<GtkWidget*>*>(data)->push_back(child); },
+      &children);
+  for (GtkWidget* child : children) CollectFocusable(child, path, into);
+}
+
+Focusable FocusableIn(GtkWidget* window) {
+  Focusable focusable;
+  CollectFocusable(window, "", focusable);
+  return focusable;
+}
+
+// Under a modal dialog nothing of the window takes the focus, not even the
+// selector's own button inside it; afterwards each widget takes it as
+// before, and one kept out of the Tab order stays out.
+TEST_F(GrabShadowTest, AModalDialogWithholdsTheFocusFromEveryWidgetUntilItGoes) {
+  GtkWidget* outOfOrder = gtk_button_new_with_label("out of the Tab order");
+  gtk_widget_set_can_focus(outOfOrder, FALSE);
+  gtk_box_pack_start(GTK_BOX(gtk_bin_get_child(GTK_BIN(window.get()))), outOfOrder, FALSE, FALSE, 0);
+  gtk_widget_show(outOfOrder);
+  WithholdFocusWhileShadowed(GTK_WINDOW(window.get()));
+  SettleEvents();
+  const Focusable before = FocusableIn(window.get());
+  const Focusable selectorsOwn = FocusableIn(GTK_WIDGET(combo));
+  ASSERT_TRUE(std::any_of(selectorsOwn.begin() + 1, selectorsOwn.end(), [](const auto& w) { return w.second; }))
+      << "the selector has a focusable part of its own";
+
+  ShowModalDialog();
+  for (const auto& [widget, canFocus] : FocusableIn(window.get())) {
+    EXPECT_FALSE(canFocus) << widget << " under the dialog";
+  }
+  gtk_widget_hide(dialog.get());
+  SettleEvents();
+  EXPECT_EQ(FocusableIn(window.get()), before);
+  EXPECT_FALSE(gtk_widget_get_can_focus(outOfOrder));
 }
 
 }  // namespace

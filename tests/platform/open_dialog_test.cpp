@@ -63,7 +63,9 @@ OpenDialogRun Run(const std::string& fileName, bool accept) {
         g_signal_connect_swapped(dialog, "response", G_CALLBACK(+[](bool* flag) { *flag = true; }), &responded);
     if (accept) {
       gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
-      RunEventsFor(std::chrono::milliseconds(300));
+      // The toolkit looks at the name before it answers; on a busy machine
+      // that may take longer than a fixed wait.
+      WaitUntil([&] { return responded || !run.messages.empty(); });
     }
     g_signal_handler_disconnect(dialog, noted);
     if (!responded) gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
@@ -135,15 +137,20 @@ void ExpectNoOtherFileAccepted(const OpenDialogRun& accepted, const std::string&
   }
 }
 
-// Where the name's folder cannot be opened, the dialog offers the whole name
-// in the working directory, which holds a file of the same name: accepting
-// it gets the toolkit's word on the folder, never that other file.
-TEST_F(OpenDialogTest, OffersTheWholeNameWhereItsFolderCannotBeOpened) {
+// Where the name's folder cannot be opened, or no folder can hold a file of
+// that name, the dialog offers the whole name in the working directory,
+// which holds a file of the same name: accepting it gets the toolkit's word
+// on the name, never that other file.
+TEST_F(OpenDialogTest, OffersTheWholeNameWhereItsFolderCannotBeOpenedOrHoldIt) {
   WriteFile(dir / "clip.avi", "");
   WriteFile(dir / "x", "");
+  // The longest name a file may have, which nothing offered may select.
+  WriteFile(dir / std::string(NAME_MAX, 'x'), "");
   std::filesystem::create_directory_symlink("loop", dir / "loop");
+  std::filesystem::create_directory(dir / "videos");
   std::string tooLong = dir.Path();
   while (tooLong.size() <= PATH_MAX) tooLong += "/folder";
+  const std::string tooLongName(NAME_MAX + 1, 'a');
   const struct {
     std::string name;
     std::string selected;  // what the location field names
@@ -154,6 +161,9 @@ TEST_F(OpenDialogTest, OffersTheWholeNameWhereItsFolderCannotBeOpened) {
       {"/no/such/folder/clip.avi", "/no/such/folder/clip.avi"},
       {"~nonexist/clip.avi", dir / "~nonexist/clip.avi"},  // a folder here, not a home folder
       {tooLong + "/clip.avi", tooLong + "/clip.avi"},
+      {"videos/" + tooLongName, dir / "videos/" + tooLongName},
+      {dir / "videos/" + tooLongName, dir / "videos/" + tooLongName},
+      {tooLongName, dir / tooLongName},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name.substr(0, 80));
@@ -204,16 +214,22 @@ class WithoutPermissionOverride {
   bool lowered_ = false;
 };
 
-TEST_F(OpenDialogTest, OffersTheWholeNameWhereItsFolderMayNotBeEntered) {
+// A folder that may be entered but not read would open empty, with the
+// toolkit's complaint that it cannot read it.
+TEST_F(OpenDialogTest, OffersTheWholeNameWhereItsFolderMayNotBeEnteredOrRead) {
   std::filesystem::permissions(dir.Path(), std::filesystem::perms(0755));
   std::filesystem::create_directories(dir / "locked/inner");
+  std::filesystem::create_directory(dir / "unreadable");
   WriteFile(dir / "clip.avi", "");
   WriteFile(dir / "locked/clip.avi", "");
+  WriteFile(dir / "unreadable/clip.avi", "");
   std::filesystem::permissions(dir / "locked", std::filesystem::perms::none);
+  std::filesystem::permissions(dir / "unreadable", std::filesystem::perms(0311));
   {
     WithoutPermissionOverride closed;
     ASSERT_NE(faccessat(AT_FDCWD, "locked", X_OK, AT_EACCESS), 0) << "the folder is closed";
-    for (const std::string name : {"locked/clip.avi", "locked/inner/clip.avi"}) {
+    ASSERT_NE(faccessat(AT_FDCWD, "unreadable", R_OK, AT_EACCESS), 0) << "the folder is unreadable";
+    for (const std::string name : {"locked/clip.avi", "locked/inner/clip.avi", "unreadable/clip.avi"}) {
       SCOPED_TRACE(name);
       const auto opened = Cancelled(name);
       EXPECT_EQ(opened.folder, dir.Path());
@@ -221,7 +237,9 @@ TEST_F(OpenDialogTest, OffersTheWholeNameWhereItsFolderMayNotBeEntered) {
       ExpectNoOtherFileAccepted(Accepted(name), dir / name);
     }
   }
-  std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_all);
+  for (const char* folder : {"locked", "unreadable"}) {
+    std::filesystem::permissions(dir / folder, std::filesystem::perms::owner_all);
+  }
 }
 
 // A bare name is a file of the working directory, whatever it begins with:

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <random>
 #include <string>
 
 namespace {
@@ -64,6 +66,9 @@ TEST(ReadableColour, KeepsAReadableColourAndMovesAnotherTowardTheTextJustUntilIt
       {"even the text falls short", "#bbbbbb", "#888888", "#ffffff", "#888888"},
       {"the text as the background: the faint colour reads best", "#888888", "#ffffff", "#ffffff", "#888888"},
       {"darkest between a red and a green", "#ff3c3c", "#3cc83c", "#ffffff", "#c8633c"},
+      {"the text colour itself where it reads best (4.13:1)", "#f0f0f0", "#202020", "#808080", "#202020"},
+      // The last halving decides between the two: #ede870 reads at 4.536:1.
+      {"just readable at 4.526:1, not a level past it", "#ece76d", "#fcf9c4", "#3e6a86", "#ece870"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -81,6 +86,55 @@ TEST(ReadableColour, KeepsAReadableColourAndMovesAnotherTowardTheTextJustUntilIt
         << Name(chosen) << " lies on the way from " << c.faint << " to " << c.text;
     // Cairo draws the upper 8 bits of a channel, so the lower repeat them.
     EXPECT_EQ(chosen.red % 257 + chosen.green % 257 + chosen.blue % 257, 0) << Name(chosen);
+  }
+}
+
+// The colour at step of steps on the way from faint to text, each channel at
+// its nearest level of 8 bits.
+GdkColor OnTheWay(const GdkColor& faint, const GdkColor& text, int step, int steps) {
+  const auto channel = [&](guint16 from, guint16 to) {
+    return static_cast<guint16>(257 * std::lround((from + (to - from) * double(step) / steps) / 257.0));
+  };
+  return {0, channel(faint.red, text.red), channel(faint.green, text.green), channel(faint.blue, text.blue)};
+}
+
+bool Equal(const GdkColor& a, const GdkColor& b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
+
+// Every colour a search could choose, tried one by one: a step of 1/512 of
+// the way moves a channel by less than one level, 1/256 by at most one.
+// Seeded by Google Test's --gtest_random_seed, which a failure names.
+TEST(ReadableColour, AgreesWithTryingEveryStepOnTheWayForRandomColours) {
+  const int seed = testing::UnitTest::GetInstance()->random_seed();
+  SCOPED_TRACE("--gtest_random_seed=" + std::to_string(seed));
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> level(0, 255);
+  const auto any = [&] {
+    return GdkColor{0, guint16(257 * level(random)), guint16(257 * level(random)), guint16(257 * level(random))};
+  };
+  for (int i = 0; i < 3000; ++i) {
+    const GdkColor faint = any(), text = any(), background = any();
+    const auto reads = [&](const GdkColor& c) { return ContrastRatio(c, background) >= kReadableContrast; };
+    const GdkColor chosen = ReadableColour(faint, text, background);
+    const std::string triple = Name(faint) + " toward " + Name(text) + " on " + Name(background) + ": " + Name(chosen);
+    if (reads(faint)) {
+      ASSERT_TRUE(Equal(chosen, faint)) << triple;
+    } else if (reads(text)) {
+      ASSERT_TRUE(reads(chosen)) << triple;
+      bool justReadable = false;
+      for (int step = 1; step <= 512 && !justReadable; ++step) {
+        justReadable = Equal(OnTheWay(faint, text, step, 512), chosen) && !reads(OnTheWay(faint, text, step - 1, 512));
+      }
+      ASSERT_TRUE(justReadable) << triple << " lies on the way with the step before it unreadable";
+    } else {
+      bool onTheWay = false;
+      for (int step = 0; step <= 256; ++step) {
+        const GdkColor other = OnTheWay(faint, text, step, 256);
+        onTheWay = onTheWay || Equal(other, chosen);
+        ASSERT_GE(ContrastRatio(chosen, background), ContrastRatio(other, background))
+            << triple << " against " << Name(other);
+      }
+      ASSERT_TRUE(onTheWay) << triple;
+    }
   }
 }
 

@@ -6,9 +6,11 @@
 #include <gdk/gdkkeysyms.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "application.h"
 #include "gobject_ptr.h"
@@ -180,6 +182,56 @@ TEST(MainWindowOnOtherSettings, EveryDesignedLengthGrowsByTheSameFactor) {
     }
     EXPECT_THAT(BoxIn(GTK_WIDGET(form.FileNameEdit1->button), window).width, near(23));
   }
+}
+
+// Each size the window is laid out at, from construction to the end of the
+// scope.
+class Layouts {
+ public:
+  explicit Layouts(GtkWidget* window)
+      : window_(window), handler_(g_signal_connect_after(window, "size-allocate", G_CALLBACK(Add), this)) {}
+  ~Layouts() { g_signal_handler_disconnect(window_, handler_); }
+  Layouts(const Layouts&) = delete;
+  Layouts& operator=(const Layouts&) = delete;
+
+  std::vector<Box> sizes;
+
+ private:
+  static void Add(GtkWidget*, GtkAllocation* a, Layouts* self) {
+    self->sizes.push_back({a->x, a->y, a->width, a->height});
+  }
+
+  GtkWidget* window_;
+  gulong handler_;
+};
+
+// A live change is laid out at its new size from the first layout on: one at
+// the old size in the new font would cut the texts ("Play") for a moment.
+TEST_F(MainWindowTest, ALiveChangeIsLaidOutOnlyAtItsNewSize) {
+  Layouts layouts(Window());
+  ScopedDesktopSetting desktop(96, "Sans 16");
+  SettleEvents();
+  ASSERT_FALSE(layouts.sizes.empty());
+  const Box last = layouts.sizes.back();
+  EXPECT_GT(last.width, 320);
+  for (const Box& size : layouts.sizes) EXPECT_EQ(size, last) << "a layout before the new size";
+}
+
+// Once a change has been laid out and drawn, nothing is left to do: the hint
+// drawn anew asks for no new layout, which would draw it anew. (Events that
+// never stop would keep SettleEvents from returning.)
+TEST_F(MainWindowTest, AfterALiveChangeTheWindowGoesIdle) {
+  ScopedDesktopSetting desktop(144, "Sans 10");
+  RunEventsFor(1s);
+  ASSERT_GT(Window()->allocation.width, 320) << "the change is laid out";
+  const auto cpu = [] {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+  };
+  const double before = cpu();
+  RunEventsFor(2s);
+  EXPECT_LT(cpu() - before, 0.2) << "seconds of CPU over 2 s";
 }
 
 TEST_F(MainWindowTest, TabVisitsPlayThenEntryThenSelector) {

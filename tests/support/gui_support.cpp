@@ -78,11 +78,15 @@ std::vector<std::string> LabelsIn(GtkWidget* widget) {
   return labels;
 }
 
+// Ends on time even where events never stop coming.
 void RunEventsFor(std::chrono::milliseconds duration) {
   const auto end = std::chrono::steady_clock::now() + duration;
   while (std::chrono::steady_clock::now() < end) {
-    while (gtk_events_pending()) gtk_main_iteration();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (gtk_events_pending()) {
+      gtk_main_iteration();
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
 }
 

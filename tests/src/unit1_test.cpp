@@ -615,11 +615,13 @@ TEST_F(MainWindowTest, AFilePickedAfterTheWindowDiedGoesNowhere) {
   // Kept alive by the test, so that a write into the dead entry shows rather
   // than landing in freed memory.
   GtkEntry* entry = GTK_ENTRY(g_object_ref(Entry()));
+  ExpectedWarning destroyed("Gdk", "unexpectedly destroyed");
   Browse(form.FileNameEdit1, [&](GtkFileChooser* chooser) {
     DestroyFromAnotherClient(Window());
     ASSERT_TRUE(WaitUntil([&] { return form.Window() == nullptr; })) << "the window is gone";
     PickAndAccept(chooser, picked);
   });
+  EXPECT_EQ(destroyed.Count(), 1) << "GDK saw its window destroyed by another client";
   EXPECT_STREQ(gtk_entry_get_text(entry), "");
   g_object_unref(entry);
 }

@@ -1,7 +1,9 @@
 #include "gui_support.h"
 
 #include <chrono>
+#include <string_view>
 #include <thread>
+#include <utility>
 
 // Last: Xlib defines macros such as None that clash with other headers.
 #include <gdk/gdkx.h>
@@ -87,6 +89,20 @@ void RunEventsFor(std::chrono::milliseconds duration) {
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+  }
+}
+
+ExpectedWarning::ExpectedWarning(const char* domain, std::string text)
+    : domain_(domain), text_(std::move(text)), handler_(g_log_set_handler(domain, G_LOG_LEVEL_WARNING, Take, this)) {}
+
+ExpectedWarning::~ExpectedWarning() { g_log_remove_handler(domain_.c_str(), handler_); }
+
+void ExpectedWarning::Take(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer self) {
+  auto* expected = static_cast<ExpectedWarning*>(self);
+  if (std::string_view(message).find(expected->text_) != std::string_view::npos) {
+    ++expected->count_;
+  } else {
+    g_log_default_handler(domain, level, message, nullptr);
   }
 }
 

@@ -31,5 +31,26 @@ void RunEventsFor(std::chrono::milliseconds duration);
 // X client can behind the program's back.
 void DestroyFromAnotherClient(GtkWidget* window);
 
+// Takes the warnings of one log domain that contain text, which a test brings
+// about on purpose, off the log for the scope and counts them; any other
+// passes as ever.
+class ExpectedWarning {
+ public:
+  ExpectedWarning(const char* domain, std::string text);
+  ~ExpectedWarning();
+  ExpectedWarning(const ExpectedWarning&) = delete;
+  ExpectedWarning& operator=(const ExpectedWarning&) = delete;
+
+  int Count() const { return count_; }
+
+ private:
+  static void Take(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer self);
+
+  std::string domain_;
+  std::string text_;
+  guint handler_;
+  int count_ = 0;
+};
+
 // Texts of the labels inside widget, in widget order.
 std::vector<std::string> LabelsIn(GtkWidget* widget);

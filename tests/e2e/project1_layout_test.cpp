@@ -123,10 +123,10 @@ TEST(Project1OnADesktopSetting, GrowsByOneFactorUntilEveryTextAndThePictureShowW
         ""},
        1.1, kMoved},
       // GTK draws its built-in 24 px folder for the menu's 16 px.
-      {"gtkrc icon theme without the folder picture", {kAt96, "", "gtk-icon-theme-name = \"default\"\n"}, 1.0},
+      {"gtkrc icon theme without the folder picture", {kAt96, "", "gtk-icon-theme-name = \"hicolor\"\n"}, 1.0},
       // And 48 px for the 32 px of a grown layout's larger size.
       {"gtkrc icon theme without the folder picture at 192 dpi",
-       {"Xft.dpi: 192\n", "", "gtk-icon-theme-name = \"default\"\n"}, 2.0},
+       {"Xft.dpi: 192\n", "", "gtk-icon-theme-name = \"hicolor\"\n"}, 2.0},
       {"XSETTINGS Net/IconThemeName of no theme", {"", "Net/IconThemeName \"no-such-theme\"\nXft/DPI 98304\n", ""},
        1.0},
       // The hint can read no better than in the theme's grey.

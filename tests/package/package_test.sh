@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package, lints it and checks what it holds. As root it
 # also installs the package with apt, starts the program the way its menu
-# entry does, and purges it again, leaving the installed packages as they were.
+# entry does, runs the package's own tests (debian/tests) against it, and
+# purges it again, leaving the installed packages as they were.
 # Exits 77, a skip, where that part cannot run: not as root, or with the
 # package installed already.
 # Usage: package_test.sh SOURCE_DIR VERSION
@@ -20,8 +21,10 @@ home=$(mktemp -d)
 program=""
 trap 'rm -rf "$log" "$home"; [[ -n $program ]] && kill "$program" 2>/dev/null' EXIT
 # The other tests have just run on the same sources; the build need not run
-# them again.
-if ! DEB_BUILD_OPTIONS=nocheck bash "$source/scripts/package.sh" >"$log" 2>&1; then
+# them again. Its steps show as it takes them; its log, where it fails.
+steps='^(Installing: |dpkg-buildpackage: info: |dpkg-deb: building | debian/rules |   dh_[a-z_]+|\[ *[0-9]+%\] |Linting )'
+if ! DEB_BUILD_OPTIONS=nocheck bash "$source/scripts/package.sh" 2>&1 | tee "$log" |
+  { grep --line-buffered -E "$steps" || true; }; then
   tail -n 60 "$log"
   echo "FAILED: the package builds and lintian finds no error or warning"
   exit 1
@@ -105,6 +108,11 @@ class=$(xprop -id "$window" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = ".*", "\(.*
 check "the window's class is the entry's StartupWMClass" grep -qx "StartupWMClass=$class" "$entry"
 kill "$program"
 program=""
+# The tests Debian runs on the installed package, as its tool would run them.
+for test in $(sed -n 's/^Tests: //p' "$source/debian/tests/control"); do
+  check "its test of the installed package, $test, passes" \
+    bash -c 'cd "$1" && exec "debian/tests/$2"' - "$source" "$test"
+done
 check "apropos finds the manual page by the program's name" grep -q '^project1 (1) .*Quorvane' <(apropos quorvane 2>/dev/null)
 check "man -k finds it by what it plays" grep -q '^project1 (1)' <(man -k video)
 

@@ -6,6 +6,11 @@
 # DEB_BUILD_OPTIONS=nocheck skips the tests that the build runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Without its tests the build needs none of their packages (the build profile
+# of the same name).
+if [[ " ${DEB_BUILD_OPTIONS:-} " == *" nocheck "* ]]; then
+  export DEB_BUILD_PROFILES="nocheck${DEB_BUILD_PROFILES:+ $DEB_BUILD_PROFILES}"
+fi
 bash scripts/setup.sh --package
 out=$PWD/build-package
 rm -rf "$out"
@@ -21,4 +26,5 @@ git ls-files -z --cached --others --exclude-standard |
 mkdir -p "$out"
 shopt -s nullglob
 mv "$work"/*.{changes,buildinfo,deb,ddeb} "$work/build.log" "$out"/
+echo "Linting the package with lintian"
 lintian --display-info --fail-on error,warning "$out"/*.changes 2>&1 | tee "$out/lintian.txt"

@@ -3,9 +3,9 @@
 # missing. With --test, also what the test command needs, building the Debian
 # package among it; with --package, what building, linting and installing the
 # Debian package needs, with the packages its tests need unless
-# DEB_BUILD_OPTIONS holds nocheck, and Debian's tool for the tests of the
-# installed package; with --screenshot, what taking the README's
-# pictures needs; with --bench, what the benchmarks need.
+# DEB_BUILD_OPTIONS holds nocheck; with --autopkgtest, Debian's tool that
+# runs the installed package's tests; with --screenshot, what taking the
+# README's pictures needs; with --bench, what the benchmarks need.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,8 +28,9 @@ unpacked_fonts=()
 case "${1:-}" in
   --test) packages+=("${test_packages[@]}" "${packaging[@]}"); unpacked_fonts=("${test_fonts[@]}") ;;
   --package)
-    packages+=("${packaging[@]}" autopkgtest)
+    packages+=("${packaging[@]}")
     [[ " ${DEB_BUILD_OPTIONS:-} " == *" nocheck "* ]] || packages+=("${test_packages[@]}" "${test_fonts[@]}") ;;
+  --autopkgtest) packages+=(autopkgtest) ;;
   --screenshot) packages+=(xvfb xauth xdotool x11-xserver-utils imagemagick ffmpeg xfonts-base xterm) ;;
   # The start-up figures are taken with the fonts desktops install: fonts-noto
   # with what it recommends, which makes fontconfig slower to match and sort.

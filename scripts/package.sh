@@ -21,7 +21,8 @@ mkdir "$work/quorvane"
 git ls-files -z --cached --others --exclude-standard |
   while IFS= read -r -d '' file; do if [[ -e $file ]]; then printf '%s\0' "$file"; fi; done |
   tar --null --files-from=- -cf - | tar -xf - -C "$work/quorvane"
-(cd "$work/quorvane" && dpkg-buildpackage -b -us -uc -J"$(nproc)") 2>&1 | tee "$work/build.log"
+# The copy has nothing to clean.
+(cd "$work/quorvane" && dpkg-buildpackage -b -us -uc -J"$(nproc)" --no-pre-clean) 2>&1 | tee "$work/build.log"
 
 mkdir -p "$out"
 shopt -s nullglob

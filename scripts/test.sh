@@ -38,7 +38,7 @@ stage() {
   echo "==> $title"
   "${@:2}" 2>&1 | tee "$log"
   local status=${PIPESTATUS[0]}
-  tests=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests failed out of \([0-9]*\)$/\2 tests, \1 failed/p' "$log")
+  tests=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests failed out of \([0-9]*\)$/\2 run, \1 failed/p' "$log")
   if [[ -n $tests ]]; then
     outcome="$tests, $(grep -cE '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$log") skipped"
   elif ((status != 0)); then

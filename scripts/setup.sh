@@ -17,13 +17,14 @@ test_packages=(libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils x11-xserve
   dbus at-spi2-core libatk-adaptor libatspi2.0-dev
   gnome-themes-extra gnome-accessibility-themes gtk2-engines)
 packaging=(dpkg-dev debhelper fakeroot lintian git man-db)
-# The fonts the tests draw in: "Sans" as the design's DejaVu Sans and as Noto
-# Sans, and fonts desktops set. Installed, Noto Sans would become every
+# The fonts the tests draw in: "Sans" as the design's DejaVu Sans (its
+# italics, which the hint takes, are among the extra ones) and as Noto Sans,
+# and fonts desktops set. Installed, Noto Sans would become every
 # program's "Sans" (fontconfig prefers it), so for the test command those the
 # system lacks are unpacked into build-fonts/, which the tests' fontconfig
 # files name, and nothing else sees them. A package build finds them only
 # among its build dependencies, installed.
-test_fonts=(fonts-dejavu-core fonts-noto-core fonts-cantarell fonts-urw-base35)
+test_fonts=(fonts-dejavu-core fonts-dejavu-extra fonts-noto-core fonts-cantarell fonts-urw-base35)
 unpacked_fonts=()
 case "${1:-}" in
   --test) packages+=("${test_packages[@]}" "${packaging[@]}"); unpacked_fonts=("${test_fonts[@]}") ;;
@@ -40,13 +41,15 @@ case "${1:-}" in
 esac
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+# Fonts neither installed (a package may bring one in) nor unpacked yet.
+fonts_to_unpack() {
+  for package in "${unpacked_fonts[@]}"; do
+    installed "$package" || [[ -d build-fonts/$package ]] || echo "$package"
+  done
+}
 missing=()
 for package in "${packages[@]}"; do installed "$package" || missing+=("$package"); done
-to_unpack=()
-for package in "${unpacked_fonts[@]}"; do
-  installed "$package" || [[ -d build-fonts/$package ]] || to_unpack+=("$package")
-done
-[[ ${#missing[@]} -eq 0 && ${#to_unpack[@]} -eq 0 ]] && exit 0
+[[ ${#missing[@]} -eq 0 && -z $(fonts_to_unpack) ]] && exit 0
 
 sudo=""
 if [[ ${#missing[@]} -gt 0 && $(id -u) -ne 0 ]]; then
@@ -63,6 +66,7 @@ if [[ ${#missing[@]} -gt 0 ]]; then
   $sudo apt-get update -q
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+mapfile -t to_unpack < <(fonts_to_unpack)
 if [[ ${#to_unpack[@]} -gt 0 ]]; then
   echo "Unpacking into build-fonts/, not installing: ${to_unpack[*]}"
   downloads=$(mktemp -d)

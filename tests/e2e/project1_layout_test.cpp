@@ -273,8 +273,9 @@ TEST_F(Project1OnALiveDesktopTest, FollowsEveryChangeAsItHappensAndIsAsDesignedA
       {"Sans 20 at 192 dpi", Settings("", "Sans 20", 192), 2.5},
       {"Clearlooks, its icons in the gnome theme", Settings("Clearlooks", "", 96) + "Net/IconThemeName \"gnome\"\n",
        1.0},
-      // GTK's built-in 24 px folder, as the README says.
-      {"no theme, icons in the gnome theme, which is not installed", design + "Net/IconThemeName \"gnome\"\n", 1.3},
+      // On Debian 12, GTK's built-in 24 px folder, as the README says; Debian
+      // 13's themes give it a 16 px one. The fresh start holds the row either way.
+      {"no theme, icons in the gnome theme, which is not installed", design + "Net/IconThemeName \"gnome\"\n", 1.0},
       {"Noto Sans 10 and the icon theme dropped at once", Settings("", "Noto Sans 10", 96), 1.0},
   };
   ASSERT_EQ(frame, (WindowFrame{243, 461, 320, 71}));

@@ -1,7 +1,7 @@
 #include "unit1.h"
 
 #include "player_command.h"
-#include "process.h"
+#include "process/process.h"
 
 TForm1* Form1 = nullptr;
 

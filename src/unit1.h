@@ -1,9 +1,9 @@
 #pragma once
 
-#include "button.h"
-#include "combo_box.h"
-#include "file_name_edit.h"
-#include "form.h"
+#include "widgets/button.h"
+#include "widgets/combo_box.h"
+#include "widgets/file_name_edit.h"
+#include "application/form.h"
 
 // The main window: pick a file and an output mode, then Play.
 class TForm1 : public TForm {

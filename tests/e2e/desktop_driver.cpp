@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "gobject_ptr.h"
-#include "readable_colour.h"
+#include "widgets/readable_colour.h"
 #include "toolkit.h"
 
 // Last: Xlib defines macros such as None that clash with the headers above.

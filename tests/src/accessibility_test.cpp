@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "application.h"
+#include "application/application.h"
 #include "gui_support.h"
 #include "unit1.h"
 

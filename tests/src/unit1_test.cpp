@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "application.h"
+#include "application/application.h"
 #include "gobject_ptr.h"
 #include "gui_support.h"
 #include "test_support.h"

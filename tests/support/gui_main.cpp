@@ -1,7 +1,7 @@
 // Entry point of the test programs that need the toolkit on a display.
 #include <gtest/gtest.h>
 
-#include "application.h"
+#include "application/application.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);

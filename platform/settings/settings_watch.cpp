@@ -1,0 +1,79 @@
+#include "settings/settings_watch.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kWatched[] = {"gtk-xft-dpi", "gtk-font-name", "gtk-theme-name", "gtk-icon-theme-name",
+                                    "gtk-icon-sizes"};
+
+// After the event that brought the settings, the other events already queued
+// and the toolkit's own restyling after a new icon theme (until then it hands
+// out the old theme's pictures), but before it sizes and draws the widgets
+// anew: the window takes its new size once and is drawn once.
+constexpr int kPriority = GTK_PRIORITY_RESIZE - 1;
+
+}  // namespace
+
+SettingsWatch::SettingsWatch(GtkWidget* widget, std::function<void()> changed)
+    : changed_(std::move(changed)),
+      widget_(widget),
+      settings_(gtk_widget_get_settings(widget)),
+      unannounced_(settings_) {
+  g_object_ref(settings_);
+  settingsHandlers_.push_back(g_signal_connect(settings_, "notify", G_CALLBACK(Announced), this));
+  // GTK reads the gtkrc files again when a desktop asks it to, and styles
+  // every widget anew.
+  widgetHandlers_.push_back(g_signal_connect(widget, "style-set", G_CALLBACK(StyleSet), this));
+  widgetHandlers_.push_back(g_signal_connect_swapped(widget, "destroy", G_CALLBACK(+[](SettingsWatch* self) {
+                                                       self->Stop();
+                                                     }),
+                                                     this));
+}
+
+SettingsWatch::~SettingsWatch() {
+  Stop();
+  g_object_unref(settings_);
+}
+
+void SettingsWatch::WatchContents(GtkWidget* control) {
+  controlHandlers_.emplace_back(control,
+                                g_signal_connect_swapped(control, "contents-changed", G_CALLBACK(Changed), this));
+}
+
+void SettingsWatch::Changed(SettingsWatch* self) {
+  if (!self->pending_) self->pending_ = g_idle_add_full(kPriority, Run, self, nullptr);
+}
+
+void SettingsWatch::Announced(GtkSettings*, GParamSpec* pspec, SettingsWatch* self) {
+  self->unannounced_.AnnounceWith(pspec->name);
+  if (std::ranges::any_of(kWatched, [&](const char* name) { return g_strcmp0(name, pspec->name) == 0; })) {
+    Changed(self);
+  }
+}
+
+// The first style a widget gets is no change.
+void SettingsWatch::StyleSet(GtkWidget*, GtkStyle* previous, SettingsWatch* self) {
+  if (previous) Changed(self);
+}
+
+gboolean SettingsWatch::Run(gpointer data) {
+  auto* self = static_cast<SettingsWatch*>(data);
+  self->pending_ = 0;
+  self->changed_();
+  return G_SOURCE_REMOVE;
+}
+
+void SettingsWatch::Stop() {
+  for (gulong handler : settingsHandlers_) g_signal_handler_disconnect(settings_, handler);
+  settingsHandlers_.clear();
+  for (auto [control, handler] : controlHandlers_) g_signal_handler_disconnect(control, handler);
+  controlHandlers_.clear();
+  if (widget_) {
+    for (gulong handler : widgetHandlers_) g_signal_handler_disconnect(widget_, handler);
+    widgetHandlers_.clear();
+    widget_ = nullptr;
+  }
+  if (pending_) g_source_remove(pending_);
+  pending_ = 0;
+}

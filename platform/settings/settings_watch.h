@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "toolkit.h"
+#include "settings/unannounced_settings.h"
+
+// Calls changed once the toolkit's settings that decide how large a widget's
+// texts and pictures are drawn have changed: the resolution, the font, the
+// theme, the icon theme or icon sizes, or the gtkrc files read again. A desktop
+// sends one switch as several settings in a row: those that arrive together
+// make one call. Watches while the widget lives and the watch is in scope.
+class SettingsWatch {
+ public:
+  SettingsWatch(GtkWidget* widget, std::function<void()> changed);
+  ~SettingsWatch();
+  SettingsWatch(const SettingsWatch&) = delete;
+  SettingsWatch& operator=(const SettingsWatch&) = delete;
+
+  // Calls changed, in the same way, when control shows what it left out
+  // before (its "contents-changed", see ContentsChanged).
+  void WatchContents(GtkWidget* control);
+
+ private:
+  static void Changed(SettingsWatch* self);
+  static void Announced(GtkSettings*, GParamSpec* pspec, SettingsWatch* self);
+  static void StyleSet(GtkWidget*, GtkStyle* previous, SettingsWatch* self);
+  static gboolean Run(gpointer self);
+  void Stop();
+
+  std::function<void()> changed_;
+  GtkWidget* widget_;
+  GtkSettings* settings_;
+  UnannouncedSettings unannounced_;
+  std::vector<gulong> settingsHandlers_;
+  std::vector<gulong> widgetHandlers_;
+  std::vector<std::pair<GtkWidget*, gulong>> controlHandlers_;
+  guint pending_ = 0;
+};

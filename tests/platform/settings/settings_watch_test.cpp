@@ -1,0 +1,120 @@
+#include "settings/settings_watch.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "layout/control_contents.h"
+#include "widgets/file_name_edit.h"
+#include "gui_support.h"
+
+namespace {
+
+// A window and a watch on it that counts its calls. The settings are the whole
+// program's: those a case changes are put back after it.
+class SettingsWatchTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    g_object_get(settings, "gtk-theme-name", &theme, "gtk-font-name", &font, "gtk-xft-dpi", &dpi,
+                 "gtk-icon-theme-name", &iconTheme, nullptr);
+    gtk_widget_show(window);
+    SettleEvents();
+  }
+  void TearDown() override {
+    watch.reset();
+    if (window) gtk_widget_destroy(window);
+    g_object_set(settings, "gtk-theme-name", theme, "gtk-font-name", font, "gtk-xft-dpi", dpi,
+                 "gtk-icon-theme-name", iconTheme, nullptr);
+    for (gchar* value : {theme, font, iconTheme}) g_free(value);
+    SettleEvents();
+  }
+
+  GtkSettings* settings = gtk_settings_get_default();
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  int calls = 0;
+  std::optional<SettingsWatch> watch{std::in_place, window, [this] { ++calls; }};
+  gchar *theme = nullptr, *font = nullptr, *iconTheme = nullptr;
+  int dpi = 0;
+};
+
+TEST_F(SettingsWatchTest, SettingsChangedTogetherMakeOneCall) {
+  const struct {
+    const char* what;
+    std::function<void(GtkSettings*)> change;
+    int calls;
+  } cases[] = {
+      {"theme, font and resolution in a row, as a desktop switches them",
+       [](GtkSettings* s) {
+         g_object_set(s, "gtk-theme-name", "Adwaita", nullptr);
+         g_object_set(s, "gtk-font-name", "Sans 14", nullptr);
+         g_object_set(s, "gtk-xft-dpi", 144 * 1024, nullptr);
+       },
+       1},
+      {"the font alone", [](GtkSettings* s) { g_object_set(s, "gtk-font-name", "Sans 12", nullptr); }, 1},
+      {"the icon theme", [](GtkSettings* s) { g_object_set(s, "gtk-icon-theme-name", "gnome", nullptr); }, 1},
+      {"the gtkrc files read again", [](GtkSettings* s) { gtk_rc_reparse_all_for_settings(s, TRUE); }, 1},
+      {"a setting that changes no size", [](GtkSettings* s) { g_object_set(s, "gtk-double-click-time", 300, nullptr); },
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    calls = 0;
+    c.change(settings);
+    EXPECT_EQ(calls, 0) << "not while the settings still arrive";
+    SettleEvents();
+    EXPECT_EQ(calls, c.calls);
+  }
+}
+
+// A control that shows more than before, a hint drawn for the first time,
+// takes the same call, and together with settings the same one.
+TEST_F(SettingsWatchTest, AControlShowingWhatItLeftOutMakesTheSameOneCall) {
+  GtkWidget* control = GTK_WIDGET(g_object_new(TFileNameEdit::Type(), nullptr));
+  gtk_container_add(GTK_CONTAINER(window), control);
+  watch->WatchContents(control);
+  ContentsChanged(control);
+  EXPECT_EQ(calls, 0) << "not from within the drawing that tells it";
+  SettleEvents();
+  EXPECT_EQ(calls, 1);
+
+  ContentsChanged(control);
+  g_object_set(settings, "gtk-font-name", "Sans 14", nullptr);
+  SettleEvents();
+  EXPECT_EQ(calls, 2);
+
+  watch.reset();
+  ContentsChanged(control);
+  SettleEvents();
+  EXPECT_EQ(calls, 2) << "nothing once the watch is gone";
+}
+
+TEST_F(SettingsWatchTest, ANewWindowsFirstStyleIsNoChange) {
+  GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  SettingsWatch otherWatch(other, [this] { ++calls; });
+  gtk_widget_show(other);
+  SettleEvents();
+  EXPECT_EQ(calls, 0);
+  gtk_widget_destroy(other);
+}
+
+TEST_F(SettingsWatchTest, NoCallOnceTheWidgetIsDestroyedOrTheWatchIsGone) {
+  g_object_set(settings, "gtk-font-name", "Sans 14", nullptr);
+  gtk_widget_destroy(window);
+  window = nullptr;
+  SettleEvents();
+  g_object_set(settings, "gtk-font-name", "Sans 16", nullptr);
+  SettleEvents();
+  EXPECT_EQ(calls, 0) << "a change pending at the destruction is dropped too";
+
+  GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  watch.emplace(other, [this] { ++calls; });
+  g_object_set(settings, "gtk-font-name", "Sans 12", nullptr);
+  watch.reset();
+  SettleEvents();
+  EXPECT_EQ(calls, 0);
+  gtk_widget_destroy(other);
+}
+
+}  // namespace

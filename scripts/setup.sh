@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 # The black-and-white output draws with the X core fonts of xfonts-base. The
 # tests try the window under the GTK 2 themes desktops set.
 packages=(build-essential cmake pkg-config libgtk2.0-dev libx11-dev libglib2.0-dev-bin libgail-common mplayer xfonts-base)
-test_packages=(libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils x11-xserver-utils
+test_packages=(libgtest-dev libgmock-dev xvfb xdotool x11-utils x11-xserver-utils
   xsettingsd openbox ffmpeg tmux desktop-file-utils appstream
   dbus at-spi2-core libatk-adaptor libatspi2.0-dev
   gnome-themes-extra gnome-accessibility-themes gtk2-engines)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test, headless on a private X server: all of
-# them on the normal build, then the unit and in-process window tests again on
+# Sets up, builds and runs every test, headless, each window test on an X
+# server of its own and side by side: all of them on the normal build, then the unit and in-process window tests again on
 # a build with AddressSanitizer and UndefinedBehaviorSanitizer. The tests
 # include building the Debian package. Each stage says what it does as it
 # goes, and the run ends with what each stage took and what passed.
@@ -8,8 +8,9 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
-# -noreset: the server stays as it is between the programs the tests start.
-headless=(xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24 -noreset")
+# The window tests mostly wait for windows and for the programs they start,
+# so twice as many run as there are processors.
+test_jobs=$((jobs * 2))
 logs=$(mktemp -d)
 stages=()
 failed=false
@@ -52,9 +53,9 @@ stage() {
 }
 
 build() { cmake -S . -B build -DBUILD_TESTING=ON && cmake --build build -j "$jobs"; }
-# The sanitizer build needs nothing of the normal build's tests, which mostly
-# wait for windows: it compiles meanwhile, at a priority that leaves them the
-# processor whenever they want it.
+# The sanitizer build needs nothing of the normal build's tests: it compiles
+# meanwhile, at a priority that leaves them the processor whenever they want
+# it.
 build_sanitized() {
   nice -n 10 cmake -S . -B build-sanitize -DBUILD_TESTING=ON -DQUORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug &&
     nice -n 10 cmake --build build-sanitize -j "$jobs" --target unit_tests window_tests accessibility_tests
@@ -76,13 +77,13 @@ echo "    normal build's tests run; what it prints is shown once they are done"
 { SECONDS=0; build_sanitized >"$logs/sanitizer-build" 2>&1; echo "$? $SECONDS" >"$logs/sanitizer-build.end"; } &
 background=$!
 stage "Normal build: every test but the package's" \
-  "${headless[@]}" ctest --test-dir build --output-on-failure -LE package "$@"
+  ctest --test-dir build --output-on-failure -LE package -j "$test_jobs" "$@"
 # Its own output shows the package build's steps as they come.
 stage "Normal build: the Debian package's test" \
-  "${headless[@]}" ctest --test-dir build --output-on-failure -L package -V "$@"
+  ctest --test-dir build --output-on-failure -L package -V "$@"
 stage "Sanitizer build: the rest of its compiling" finish_sanitized_build
 background=""
 read -r _ took <"$logs/sanitizer-build.end" && stages[-1]+=", after $(minutes "$took") of compiling in all"
 stage "Sanitizer build: unit and window tests" \
-  "${headless[@]}" ctest --test-dir build-sanitize -L 'unit|window' --output-on-failure "$@"
+  ctest --test-dir build-sanitize -L 'unit|window' --output-on-failure -j "$test_jobs" "$@"
 ! $failed

@@ -15,42 +15,46 @@ GdkRectangle MonitorOf(GdkWindow* shown) {
 }
 
 // A shown window as the window manager frames it: the frame where it stands,
-// and the widths the frame adds to the window. GDK measures the frame from
-// the window's size on the server, which runs ahead of the size GDK last
-// heard of while a resize is under way: both are the server's here.
+// and the window's own size. GDK measures the frame from the window's size
+// on the server, which runs ahead of the size GDK last heard of while a
+// resize is under way: both are the server's here.
 struct Framed {
   GdkRectangle frame;
-  int addedWidth, addedHeight;
+  int width, height;
+
+  int AddedWidth() const { return frame.width - width; }
+  int AddedHeight() const { return frame.height - height; }
 };
 
 Framed FramedNow(GdkWindow* shown) {
-  GdkRectangle frame;
-  gdk_window_get_frame_extents(shown, &frame);
-  int width = 0, height = 0;
-  gdk_window_get_geometry(shown, nullptr, nullptr, &width, &height, nullptr);
-  return {frame, frame.width - width, frame.height - height};
+  Framed framed{};
+  gdk_window_get_frame_extents(shown, &framed.frame);
+  gdk_window_get_geometry(shown, nullptr, nullptr, &framed.width, &framed.height, nullptr);
+  return framed;
 }
 
 const char* const kPending = "on-monitor-pending";
+
+// The size a window is to take on the monitor: a resizable one larger than
+// the monitor, with its frame, shrinks to it as far as its contents let it;
+// the others keep theirs.
+GtkRequisition SizeOnMonitor(GtkWindow* window, const Framed& framed, const GdkRectangle& monitor) {
+  if (!gtk_window_get_resizable(window)) return {framed.width, framed.height};
+  GtkRequisition least;
+  gtk_widget_size_request(GTK_WIDGET(window), &least);
+  return {std::max(least.width, std::min(framed.width, monitor.width - framed.AddedWidth())),
+          std::max(least.height, std::min(framed.height, monitor.height - framed.AddedHeight()))};
+}
 
 gboolean PlaceAfterScreenChange(gpointer data) {
   GtkWindow* window = GTK_WINDOW(data);
   g_object_set_data(G_OBJECT(window), kPending, nullptr);
   if (!gtk_widget_get_visible(GTK_WIDGET(window))) return G_SOURCE_REMOVE;
   GdkWindow* shown = gtk_widget_get_window(GTK_WIDGET(window));
-  const GdkRectangle monitor = MonitorOf(shown);
   const Framed framed = FramedNow(shown);
-  int width = gdk_window_get_width(shown), height = gdk_window_get_height(shown);
-  if (gtk_window_get_resizable(window)) {
-    GtkRequisition least;
-    gtk_widget_size_request(GTK_WIDGET(window), &least);
-    width = std::max(least.width, std::min(width, monitor.width - framed.addedWidth));
-    height = std::max(least.height, std::min(height, monitor.height - framed.addedHeight));
-    if (width != gdk_window_get_width(shown) || height != gdk_window_get_height(shown)) {
-      gtk_window_resize(window, width, height);
-    }
-  }
-  PlaceOnMonitor(window, width, height, true);
+  const GtkRequisition size = SizeOnMonitor(window, framed, MonitorOf(shown));
+  if (size.width != framed.width || size.height != framed.height) gtk_window_resize(window, size.width, size.height);
+  PlaceOnMonitor(window, size.width, size.height, true);
   return G_SOURCE_REMOVE;
 }
 
@@ -68,7 +72,7 @@ void PlaceOnMonitor(GtkWindow* window, int width, int height, bool screenChanged
   if (!gtk_widget_get_visible(GTK_WIDGET(window))) return;
   GdkWindow* shown = gtk_widget_get_window(GTK_WIDGET(window));
   const Framed framed = FramedNow(shown);
-  const GdkPoint at = PlaceFrame(framed.frame, width + framed.addedWidth, height + framed.addedHeight,
+  const GdkPoint at = PlaceFrame(framed.frame, width + framed.AddedWidth(), height + framed.AddedHeight(),
                                  MonitorOf(shown), screenChanged);
   // With the north-west gravity GTK gives it, a window moves by its frame's corner.
   if (at.x != framed.frame.x || at.y != framed.frame.y) gtk_window_move(window, at.x, at.y);

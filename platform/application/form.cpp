@@ -140,12 +140,14 @@ TForm::~TForm() {
 void TForm::FollowSettings() {
   scale_ = std::make_unique<FormScale>(window_);
   scale_->Apply();
-  settingsWatch_ = std::make_unique<SettingsWatch>(GTK_WIDGET(window_), [this] {
+  // The screen bounds the layout as the settings do: a change of either lays
+  // the window out as a fresh start on the desktop as it is now would.
+  settingsWatch_ = std::make_unique<SettingsWatch>(GTK_WIDGET(window_), [this](bool screenChanged) {
     const bool wasCut = scale_->Cut();
     scale_->Apply();
     if (wasCut && !scale_->Cut()) ReleaseUnusedFonts();
     // Where the window opens is the designed place; a shown one stays where the user put it.
-    if (gtk_widget_get_visible(GTK_WIDGET(window_))) KeepOnMonitor(window_);
+    if (gtk_widget_get_visible(GTK_WIDGET(window_))) KeepOnMonitor(window_, screenChanged);
   });
   for (GtkWidget* control : scale_->Controls()) {
     if (G_TYPE_CHECK_INSTANCE_TYPE(control, ShowsContentsType())) settingsWatch_->WatchContents(control);

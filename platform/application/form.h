@@ -36,8 +36,8 @@ class EFormError : public Exception {
 // signal with no arguments, a TDropFilesEvent for "drop-files". A handler is
 // not called while another window's grab shadows its control, as a modal
 // dialog's does, and no control takes the focus then. The window is laid out
-// anew whenever the desktop's resolution, font, theme or icons change, under
-// a dialog too. A form owns its window and, through it, every control.
+// anew whenever the desktop's resolution, font, theme or icons change, or the
+// screen's size or monitors, under a dialog too. A form owns its window and, through it, every control.
 class TForm {
  public:
   TForm(const TForm&) = delete;

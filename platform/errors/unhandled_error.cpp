@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "gobject_ptr.h"
+#include "screen/on_monitor.h"
 
 std::string ErrorDialogText(std::string message) {
   if (!message.empty() && message.back() != '.') message += '.';
@@ -68,6 +69,7 @@ bool RunErrorDialog(GtkWindow* parent, const std::string& title, const std::stri
   GCharPtr shownTitle(g_utf8_make_valid(title.c_str(), -1));
   gtk_window_set_title(GTK_WINDOW(dialog), shownTitle.get());
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  KeepOnMonitorAsScreenChanges(GTK_WINDOW(dialog));
   const int response = gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
   return response == GTK_RESPONSE_OK;

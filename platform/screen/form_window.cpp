@@ -1,5 +1,6 @@
 #include "screen/form_window.h"
 
+#include "screen/on_monitor.h"
 #include "screen/window_placement.h"
 
 namespace {
@@ -93,24 +94,6 @@ void OnGrabNotify(GtkWidget* widget, gboolean unshadowed) {
 // GtkWindow's own handlers, which a form's window extends.
 GtkWidgetClass* windowClass = nullptr;
 
-// Places a shown window at the size it asks for, counting the window
-// manager's frame, which GDK measures from the frame's own window.
-void PlaceShown(GtkWindow* window, bool screenChanged) {
-  if (!gtk_widget_get_visible(GTK_WIDGET(window))) return;
-  GdkWindow* shown = gtk_widget_get_window(GTK_WIDGET(window));
-  GdkRectangle frame;
-  gdk_window_get_frame_extents(shown, &frame);
-  GtkRequisition size;
-  gtk_widget_size_request(GTK_WIDGET(window), &size);
-  GdkScreen* screen = gtk_window_get_screen(window);
-  GdkRectangle monitor;
-  gdk_screen_get_monitor_geometry(screen, gdk_screen_get_monitor_at_window(screen, shown), &monitor);
-  const GdkPoint at = PlaceFrame(frame, size.width + frame.width - gdk_window_get_width(shown),
-                                 size.height + frame.height - gdk_window_get_height(shown), monitor, screenChanged);
-  // With the north-west gravity GTK gives it, a window moves by its frame's corner.
-  if (at.x != frame.x || at.y != frame.y) gtk_window_move(window, at.x, at.y);
-}
-
 // The window opens at its designed place on the monitor that place lies on
 // (the nearest where it lies on none), moved as far as that monitor needs.
 // Its frame is not drawn yet: the window alone counts.
@@ -127,15 +110,6 @@ void ShowOnScreen(GtkWidget* widget) {
   const GdkPoint at = PlaceFrame(designed, size.width, size.height, monitor, true);
   if (at.x != designed.x || at.y != designed.y) gtk_window_move(GTK_WINDOW(self), at.x, at.y);
   windowClass->show(widget);
-}
-
-void OnScreenChanged(GtkWindow* window) { PlaceShown(window, true); }
-
-// Monitors may change within a screen of the same size, as when one is turned.
-void InstanceInit(GTypeInstance* instance, gpointer) {
-  GdkScreen* screen = gtk_window_get_screen(GTK_WINDOW(instance));
-  g_signal_connect_object(screen, "size-changed", G_CALLBACK(OnScreenChanged), instance, G_CONNECT_SWAPPED);
-  g_signal_connect_object(screen, "monitors-changed", G_CALLBACK(OnScreenChanged), instance, G_CONNECT_SWAPPED);
 }
 
 // The designed position is where the window opens; once shown, it is where
@@ -226,9 +200,13 @@ GType TFormWindow::Type() {
   static GType type = 0;
   if (!type) {
     type = g_type_register_static_simple(GTK_TYPE_WINDOW, "TForm", sizeof(TFormWindowClass), ClassInit,
-                                         sizeof(TFormWindow), InstanceInit, GTypeFlags(0));
+                                         sizeof(TFormWindow), nullptr, GTypeFlags(0));
   }
   return type;
 }
 
-void KeepOnMonitor(GtkWindow* window) { PlaceShown(window, false); }
+void KeepOnMonitor(GtkWindow* window, bool screenChanged) {
+  GtkRequisition size;
+  gtk_widget_size_request(GTK_WIDGET(window), &size);
+  PlaceOnMonitor(window, size.width, size.height, screenChanged);
+}

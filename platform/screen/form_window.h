@@ -28,9 +28,9 @@ struct TFormWindowClass {
 
 enum TFormBorderStyle { bsSizeable, bsSingle };
 
-// A shown window follows the screen's size and monitors, and stays wholly on
-// the monitor it stands on when they change (see PlaceFrame). Call this once
-// it is laid out anew: it moves only where the size it asks for differs from
-// the one it has, and then as little as that monitor needs. The size asked
-// for is the one it takes where its border style is bsSingle.
-void KeepOnMonitor(GtkWindow* window);
+// Places a shown window once it is laid out anew, screenChanged where the
+// screen's size or monitors changed since it last was: it moves only where
+// the size it asks for differs from the one it has, or the screen changed,
+// and then as little as the monitor it stands on needs (see PlaceFrame). The
+// size asked for is the one it takes where its border style is bsSingle.
+void KeepOnMonitor(GtkWindow* window, bool screenChanged);

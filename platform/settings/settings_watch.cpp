@@ -1,6 +1,7 @@
 #include "settings/settings_watch.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -15,13 +16,18 @@ constexpr int kPriority = GTK_PRIORITY_RESIZE - 1;
 
 }  // namespace
 
-SettingsWatch::SettingsWatch(GtkWidget* widget, std::function<void()> changed)
+SettingsWatch::SettingsWatch(GtkWidget* widget, std::function<void(bool screenChanged)> changed)
     : changed_(std::move(changed)),
       widget_(widget),
       settings_(gtk_widget_get_settings(widget)),
+      screen_(gtk_widget_get_screen(widget)),
       unannounced_(settings_) {
   g_object_ref(settings_);
   settingsHandlers_.push_back(g_signal_connect(settings_, "notify", G_CALLBACK(Announced), this));
+  // Monitors may change within a screen of the same size, as when one is turned.
+  for (const char* signal : {"size-changed", "monitors-changed"}) {
+    screenHandlers_.push_back(g_signal_connect_swapped(screen_, signal, G_CALLBACK(ScreenChanged), this));
+  }
   // GTK reads the gtkrc files again when a desktop asks it to, and styles
   // every widget anew.
   widgetHandlers_.push_back(g_signal_connect(widget, "style-set", G_CALLBACK(StyleSet), this));
@@ -57,16 +63,23 @@ void SettingsWatch::StyleSet(GtkWidget*, GtkStyle* previous, SettingsWatch* self
   if (previous) Changed(self);
 }
 
+void SettingsWatch::ScreenChanged(SettingsWatch* self) {
+  self->screenChanged_ = true;
+  Changed(self);
+}
+
 gboolean SettingsWatch::Run(gpointer data) {
   auto* self = static_cast<SettingsWatch*>(data);
   self->pending_ = 0;
-  self->changed_();
+  self->changed_(std::exchange(self->screenChanged_, false));
   return G_SOURCE_REMOVE;
 }
 
 void SettingsWatch::Stop() {
   for (gulong handler : settingsHandlers_) g_signal_handler_disconnect(settings_, handler);
   settingsHandlers_.clear();
+  for (gulong handler : screenHandlers_) g_signal_handler_disconnect(screen_, handler);
+  screenHandlers_.clear();
   for (auto [control, handler] : controlHandlers_) g_signal_handler_disconnect(control, handler);
   controlHandlers_.clear();
   if (widget_) {

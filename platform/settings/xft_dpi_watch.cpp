@@ -10,6 +10,7 @@
 // After the toolkit's headers, whose names X's macros would take.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/randr.h>
 #include <gdk/gdkx.h>
 
 namespace {
@@ -40,12 +41,21 @@ int Valid(GtkSettings* settings, int xftDpi) {
   return g_value_get_int(&value);
 }
 
+// The event RandR tells a change of the screen's size with, which GDK asks
+// for; none without RandR.
+std::optional<int> ScreenChangeEvent(GdkDisplay* display) {
+  int opcode = 0, events = 0, errors = 0;
+  if (!XQueryExtension(GDK_DISPLAY_XDISPLAY(display), "RANDR", &opcode, &events, &errors)) return std::nullopt;
+  return events + RRScreenChangeNotify;
+}
+
 }  // namespace
 
 XftDpiWatch::XftDpiWatch(GdkScreen* screen)
     : screen_(screen),
       // Where xrdb keeps the resources, and Xlib reads them.
       resourcesRoot_(gdk_screen_get_root_window(gdk_display_get_screen(gdk_screen_get_display(screen), 0))),
+      screenChangeEvent_(ScreenChangeEvent(gdk_screen_get_display(screen))),
       settings_(gtk_settings_get_for_screen(screen)) {
   g_object_ref(settings_);
   announced_ = Current();
@@ -80,6 +90,9 @@ GdkFilterReturn XftDpiWatch::Filter(GdkXEvent* xevent, GdkEvent*, gpointer data)
     } else if (event.xproperty.atom == gdk_x11_get_xatom_by_name_for_display(display, "_XSETTINGS_SETTINGS")) {
       self->Schedule();
     }
+  } else if (event.type == self->screenChangeEvent_) {
+    // GDK takes the screen's new millimetres before the watch reads them.
+    self->Schedule();
   } else if (event.type == ClientMessage &&
              event.xclient.message_type == gdk_x11_get_xatom_by_name_for_display(display, "MANAGER")) {
     // A manager takes over XSETTINGS, maybe from another.

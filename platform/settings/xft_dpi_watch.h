@@ -8,7 +8,8 @@
 // Keeps the toolkit's font resolution (gtk-xft-dpi) while the program runs at
 // the one a fresh start would take: Xft/DPI where the XSETTINGS manager serves
 // it, otherwise Xft.dpi among the X resources, otherwise the one of the
-// screen's size in millimetres. GTK 2 reads the resources only at start, and
+// screen's size in millimetres, as it is now (`xrandr --dpi` changes it, and
+// GTK says nothing). GTK 2 reads the resources only at start, and
 // takes Xft/DPI dropped from XSETTINGS without saying so where other settings
 // come or go with it. Once the program has set the value, GTK no longer reads
 // XSETTINGS for it either: from then on, this watch follows both. Watches for
@@ -31,6 +32,8 @@ class XftDpiWatch {
 
   GdkScreen* screen_;
   GdkWindow* resourcesRoot_;
+  // Where the screen's changes of size, in pixels or millimetres, are told.
+  std::optional<int> screenChangeEvent_;
   GtkSettings* settings_;
   gulong settingHandler_ = 0;
   // Those on the server since they last changed; unset until they do.

@@ -9,8 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "widgets/file_chooser_parts.h"
 #include "gobject_ptr.h"
+#include "screen/on_monitor.h"
+#include "widgets/file_chooser_parts.h"
 
 namespace {
 
@@ -165,6 +166,7 @@ std::optional<std::string> RunOpenDialog(GtkWindow* parent, const std::string& f
       gtk_file_chooser_dialog_new("Open File", parent, GTK_FILE_CHOOSER_ACTION_OPEN, GTK_STOCK_CANCEL,
                                   GTK_RESPONSE_CANCEL, GTK_STOCK_OPEN, GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  KeepOnMonitorAsScreenChanges(GTK_WINDOW(dialog));
   Preset(dialog, fileName.c_str());
   g_signal_connect(dialog, "selection-changed", G_CALLBACK(KeepSelectedNameLocal), nullptr);
   std::optional<std::string> chosen;

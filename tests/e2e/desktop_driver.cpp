@@ -218,6 +218,31 @@ std::ostream& operator<<(std::ostream& out, const WindowFrame& frame) {
   return out << frame.width << "x" << frame.height << " at " << frame.x << "," << frame.y;
 }
 
+std::string SizeOf(const WindowFrame& frame) {
+  return std::to_string(frame.width) + "x" + std::to_string(frame.height);
+}
+
+SizeWatch::SizeWatch(const std::string& window)
+    : display_(XOpenDisplay(nullptr)), window_(std::stoul(window)), last_(SizeOf(FrameOf(window))) {
+  XSelectInput(display_, window_, StructureNotifyMask);
+  XSync(display_, False);
+}
+
+SizeWatch::~SizeWatch() { XCloseDisplay(display_); }
+
+std::vector<std::string> SizeWatch::Taken() {
+  std::vector<std::string> taken;
+  XSync(display_, False);
+  while (XPending(display_)) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    if (event.type != ConfigureNotify || event.xconfigure.window != window_) continue;
+    const std::string size = std::to_string(event.xconfigure.width) + "x" + std::to_string(event.xconfigure.height);
+    if (size != last_) taken.push_back(last_ = size);
+  }
+  return taken;
+}
+
 namespace {
 
 std::string VisibleWindows(pid_t pid, const std::string& title) {

@@ -145,6 +145,26 @@ struct WindowFrame {
 };
 WindowFrame FrameOf(const std::string& window);
 std::ostream& operator<<(std::ostream& out, const WindowFrame& frame);
+// "320x71".
+std::string SizeOf(const WindowFrame& frame);
+
+// The sizes a window takes, as the X server reports them to a client that
+// watches it, so that a size passed through on the way counts too.
+class SizeWatch {
+ public:
+  explicit SizeWatch(const std::string& window);
+  ~SizeWatch();
+  SizeWatch(const SizeWatch&) = delete;
+  SizeWatch& operator=(const SizeWatch&) = delete;
+
+  // The sizes taken since the last call, in turn.
+  std::vector<std::string> Taken();
+
+ private:
+  XDisplay* display_;
+  unsigned long window_;
+  std::string last_;
+};
 
 // A visible window of process pid (of any, for a window that names no
 // process) whose title matches the pattern, once it shows; empty when none

@@ -1,6 +1,9 @@
 #include "laid_out_program.h"
 
+#include <filesystem>
 #include <sstream>
+
+using namespace std::chrono_literals;
 
 std::vector<ShownText> ReadLayoutProbe(const std::string& file) {
   std::vector<ShownText> texts;
@@ -27,10 +30,15 @@ std::vector<std::string> ExpectInkInsideRooms(const std::vector<ShownText>& text
   return seen;
 }
 
-ProgramOnItsOwnServer::ProgramOnItsOwnServer(const DesktopSetting& setting) {
+ProgramOnItsOwnServer::ProgramOnItsOwnServer(const DesktopSetting& setting)
+    : server(setting.width, setting.height) {
   if (!server.Started()) {
     ADD_FAILURE() << "the X server starts";
     return;
+  }
+  for (std::vector<std::string> arguments : setting.xrandr) {
+    arguments.insert(arguments.begin(), "xrandr");
+    RunCommand(arguments);
   }
   if (!setting.resources.empty()) MergeXResources(setting.resources);
   if (!setting.xsettings.empty() && !xsettings.emplace(setting.xsettings).Serving()) {
@@ -45,4 +53,37 @@ ProgramOnItsOwnServer::ProgramOnItsOwnServer(const DesktopSetting& setting) {
   if (!setting.fonts.empty()) environment.push_back("FONTCONFIG_FILE=" + setting.fonts);
   program.emplace(PROJECT1, dir / "stdout", environment);
   window = WaitForWindow(program->Pid(), "^Quorvane$");
+}
+
+Layout LayoutNow(const std::string& window, const std::string& probe) {
+  const WindowFrame frame = FrameOf(window);
+  return {frame.width, frame.height, ReadLayoutProbe(probe)};
+}
+
+std::string Describe(const Layout& layout) {
+  std::ostringstream out;
+  out << layout.width << "x" << layout.height << "\n";
+  for (const ShownText& text : layout.texts) {
+    out << "  " << text.what << ": room " << text.roomWidth << "x" << text.roomHeight << ", ink at " << text.inkX
+        << "," << text.inkY << " " << text.inkWidth << "x" << text.inkHeight << "\n";
+  }
+  return out.str();
+}
+
+Layout FreshStart(const DesktopSetting& setting) {
+  ProgramOnItsOwnServer fresh(setting);
+  if (fresh.window.empty()) {
+    ADD_FAILURE() << "the window of a fresh start shows";
+    return {};
+  }
+  EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(fresh.probe); })) << "the fresh start is laid out";
+  // The window grows once the hint is first drawn, after it shows; a window
+  // still busy after seconds is a fault of its own.
+  EXPECT_TRUE(WaitUntilIdle(fresh.program->Pid(), 500ms, 10s)) << "the fresh start goes idle";
+  return LayoutNow(fresh.window, fresh.probe);
+}
+
+void ExpectSameAsFreshStart(const Layout& live, const DesktopSetting& setting) {
+  const std::string running = Describe(live), freshStart = Describe(FreshStart(setting));
+  EXPECT_EQ(running, freshStart) << "the running window against a fresh start under the same settings";
 }

@@ -25,46 +25,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// What must not depend on the way to a setting: the window's size, and the
-// room and ink of every text and of the picture, whose ink is its size.
-struct Layout {
-  int width = 0, height = 0;
-  std::vector<ShownText> texts;
-};
-
-Layout LayoutNow(const std::string& window, const std::string& probe) {
-  const WindowFrame frame = FrameOf(window);
-  return {frame.width, frame.height, ReadLayoutProbe(probe)};
-}
-
-std::string Describe(const Layout& layout) {
-  std::ostringstream out;
-  out << layout.width << "x" << layout.height << "\n";
-  for (const ShownText& text : layout.texts) {
-    out << "  " << text.what << ": room " << text.roomWidth << "x" << text.roomHeight << ", ink at " << text.inkX
-        << "," << text.inkY << " " << text.inkWidth << "x" << text.inkHeight << "\n";
-  }
-  return out.str();
-}
-
-Layout FreshStart(const DesktopSetting& setting) {
-  ProgramOnItsOwnServer fresh(setting);
-  if (fresh.window.empty()) {
-    ADD_FAILURE() << "the window of a fresh start shows";
-    return {};
-  }
-  EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(fresh.probe); })) << "the fresh start is laid out";
-  // The window grows once the hint is first drawn, after it shows; a window
-  // still busy after seconds is a fault of its own.
-  EXPECT_TRUE(WaitUntilIdle(fresh.program->Pid(), 500ms, 10s)) << "the fresh start goes idle";
-  return LayoutNow(fresh.window, fresh.probe);
-}
-
-void ExpectSameAsFreshStart(const Layout& live, const DesktopSetting& setting) {
-  const std::string running = Describe(live), freshStart = Describe(FreshStart(setting));
-  EXPECT_EQ(running, freshStart) << "the running window against a fresh start under the same settings";
-}
-
 constexpr const char* kAt96 = "Xft.dpi: 96\n";
 std::string Theme(const std::string& name) { return "gtk-theme-name = \"" + name + "\"\n"; }
 std::string FontAt96(const std::string& font) { return "Gtk/FontName \"" + font + "\"\nXft/DPI 98304\n"; }

@@ -49,10 +49,6 @@ void Serve(const Desktop& now, const Desktop& before, std::optional<XSettingsSer
   }
 }
 
-std::string SizeOf(const WindowFrame& frame) {
-  return std::to_string(frame.width) + "x" + std::to_string(frame.height);
-}
-
 // The window's size once the program has started under the desktop, on a
 // display of its own that nothing else reaches.
 std::string SizeAtStart(const Desktop& desktop) {
@@ -66,39 +62,6 @@ std::string SizeAtStart(const Desktop& desktop) {
   if (window.empty() || !WaitUntilIdle(program.Pid(), 500ms)) return "no window";
   return SizeOf(FrameOf(window));
 }
-
-// The sizes a window takes, as the X server reports them to a client that
-// watches it, so that a size passed through on the way counts too.
-class SizeWatch {
- public:
-  explicit SizeWatch(const std::string& window)
-      : display_(XOpenDisplay(nullptr)), window_(std::stoul(window)), last_(SizeOf(FrameOf(window))) {
-    XSelectInput(display_, window_, StructureNotifyMask);
-    XSync(display_, False);
-  }
-  ~SizeWatch() { XCloseDisplay(display_); }
-  SizeWatch(const SizeWatch&) = delete;
-  SizeWatch& operator=(const SizeWatch&) = delete;
-
-  // The sizes taken since the last call, in turn.
-  std::vector<std::string> Taken() {
-    std::vector<std::string> taken;
-    XSync(display_, False);
-    while (XPending(display_)) {
-      XEvent event;
-      XNextEvent(display_, &event);
-      if (event.type != ConfigureNotify || event.xconfigure.window != window_) continue;
-      const std::string size = std::to_string(event.xconfigure.width) + "x" + std::to_string(event.xconfigure.height);
-      if (size != last_) taken.push_back(last_ = size);
-    }
-    return taken;
-  }
-
- private:
-  Display* display_;
-  ::Window window_;
-  std::string last_;
-};
 
 // An XSETTINGS manager of the test's own that takes the screen's settings over
 // from the one serving them, as a desktop's settings daemon does when it

@@ -1,13 +1,16 @@
 // The built program on screens of the test's own: where it opens, and where
 // it stays as the screen, its monitors and the window's size change while it
 // runs, with a window manager's frame and without one.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
 
 #include "desktop_driver.h"
+#include "laid_out_program.h"
 
 // Last: Xlib defines macros such as None that clash with the headers above.
 #include <X11/Xatom.h>
@@ -36,16 +39,24 @@ bool SplitIntoMonitors(const std::vector<WindowFrame>& monitors) {
 
 std::string Size(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
-// Makes the screen of DISPLAY smaller, as when a laptop leaves its dock:
-// Xvfb's one output, too large for it now, goes off.
-void ShrinkScreen(int width, int height) {
-  RunCommand({"xrandr", "--output", "screen", "--off", "--fb", Size(width, height)});
+void Xrandr(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "xrandr");
+  RunCommand(arguments);
+}
+
+// xrandr's arguments that make the screen smaller, as when a laptop leaves its
+// dock: Xvfb's one output, too large for it now, goes off.
+std::vector<std::string> Shrunk(int width, int height) {
+  return {"--output", "screen", "--off", "--fb", Size(width, height)};
 }
 
 // The screen back at the size of Xvfb's output, the output on again.
-void RestoreScreen(int width, int height) {
-  RunCommand({"xrandr", "--fb", Size(width, height), "--output", "screen", "--auto"});
+std::vector<std::string> Restored(int width, int height) {
+  return {"--fb", Size(width, height), "--output", "screen", "--auto"};
 }
+
+void ShrinkScreen(int width, int height) { Xrandr(Shrunk(width, height)); }
+void RestoreScreen(int width, int height) { Xrandr(Restored(width, height)); }
 
 WindowFrame ScreenSize() {
   Display* display = XOpenDisplay(nullptr);
@@ -99,6 +110,9 @@ TEST(Project1OnAScreenOfItsSize, OpensAtTheDesignedPlaceOrJustFarEnoughFromItToB
       // The designed place lies on the left monitor, and the window would
       // reach past its right and bottom edges, though not past the screen's.
       {2080, 1024, "Xft.dpi: 144\n", {800 - 480, 768 - 107, 480, 107}, {{0, 0, 800, 768}, {800, 0, 1280, 1024}}},
+      // The designed place's corner lies on the left monitor, its middle on
+      // the right one, which the window opens on.
+      {1280, 1024, "Xft.dpi: 96\n", {300, 461, 320, 71}, {{0, 0, 300, 1024}, {300, 0, 980, 1024}}},
   };
   for (const auto& screen : screens) {
     SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height) + ", " + screen.resources +
@@ -129,20 +143,29 @@ class Project1OnAChangingScreenTest : public testing::Test {
     int width, height;
     std::vector<WindowFrame> monitors = {};
     bool windowManager = false;
+    std::string xsettings = kDesignSettings;  // empty: no manager
+    std::vector<std::vector<std::string>> xrandr = {};  // xrandr's arguments, in turn, before the start
   };
 
+  // With no player on the PATH, a press of Play brings up the error dialog.
   void Start(const Screen& screen) {
     server.emplace(screen.width, screen.height);
     ASSERT_TRUE(server->Started());
+    for (std::vector<std::string> arguments : screen.xrandr) {
+      arguments.insert(arguments.begin(), "xrandr");
+      RunCommand(arguments);
+    }
     if (!screen.monitors.empty()) {
       ASSERT_TRUE(SplitIntoMonitors(screen.monitors));
     }
     if (screen.windowManager) StartWindowManager();
-    ASSERT_TRUE(xsettings.emplace(kDesignSettings).Serving());
+    if (!screen.xsettings.empty()) {
+      ASSERT_TRUE(xsettings.emplace(screen.xsettings).Serving());
+    }
     std::filesystem::remove(dir / "layout");
     program.emplace(PROJECT1, dir / "stdout",
                     std::vector<std::string>{std::string("GTK_MODULES=") + LAYOUT_PROBE,
-                                             "LAYOUT_PROBE_OUT=" + (dir / "layout")});
+                                             "LAYOUT_PROBE_OUT=" + (dir / "layout"), "PATH=" + (dir / "no-player")});
     window = WaitForWindow(program->Pid(), "^Quorvane$");
     ASSERT_FALSE(window.empty()) << "the window shows";
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir / "layout"); })) << "the probe reports";
@@ -298,6 +321,133 @@ TEST_F(Project1OnAChangingScreenTest, StaysWhereTheUserPutItWhenItsSizeStays) {
     MoveTo(1100, 300);
     const WindowFrame before = FrameOf(window);
     EXPECT_EQ(Change(std::string(kDesignSettings) + "Gtk/KeyThemeName \"Emacs\"\n"), before);
+    Stop();
+  }
+}
+
+// The screen bounds how large the window grows. Each row starts the program
+// on a screen and changes the screen while it runs; the window is then as a
+// fresh start on a screen set up the same way, having passed through no other
+// size, and moved just far enough to be wholly on the screen. Without a
+// resolution from XSETTINGS or the X resources, it is the screen's, from its
+// millimetres. An unrelated change of the X resources after that leaves it
+// as it is.
+TEST_F(Project1OnAChangingScreenTest, IsLaidOutAsAFreshStartOnTheScreenAsItIsNow) {
+  const std::string sans60 = "Gtk/FontName \"Sans 60\"\n" + std::string(kDesignSettings);
+  const struct {
+    const char* name;
+    Screen screen;
+    std::vector<std::string> change;  // xrandr's arguments
+  } rows[] = {
+      {"Sans 60, the screen shrunk from 1600x1200 to 1024x768", {1600, 1200, {}, false, sans60}, Shrunk(1024, 768)},
+      {"Sans 60, the screen grown from 1024x768 to 1600x1200",
+       {1600, 1200, {}, false, sans60, {Shrunk(1024, 768)}},
+       Restored(1600, 1200)},
+      {"Sans 24 at 192 dpi, the screen shrunk from 1600x1200 to 1024x768",
+       {1600, 1200, {}, false, "Gtk/FontName \"Sans 24\"\nXft/DPI 196608\n"},
+       Shrunk(1024, 768)},
+      {"no resolution but the screen's, xrandr --dpi 144", {1280, 1024, {}, false, ""}, {"--dpi", "144"}},
+      {"no resolution but the screen's, xrandr --dpi 192", {1280, 1024, {}, false, ""}, {"--dpi", "192"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::vector<std::string>> changed = row.screen.xrandr;
+    changed.push_back(row.change);
+    const DesktopSetting asNow{.resources = "",
+                               .xsettings = row.screen.xsettings,
+                               .gtkrc = "",
+                               .width = row.screen.width,
+                               .height = row.screen.height,
+                               .xrandr = changed};
+    const std::string fresh = Describe(FreshStart(asNow));
+
+    Start(row.screen);
+    ASSERT_TRUE(WaitUntilIdle(program->Pid(), 500ms));
+    const WindowFrame before = FrameOf(window);
+    // Its connection ends before the server does.
+    std::optional<SizeWatch> sizes(std::in_place, window);
+    Xrandr(row.change);
+    const WindowFrame screen = ScreenSize();
+    WaitUntil([&] { return Describe(LayoutNow(window, dir / "layout")) == fresh; }, 5s);
+    EXPECT_TRUE(WaitUntilIdle(program->Pid(), 500ms));
+    const Layout live = LayoutNow(window, dir / "layout");
+    EXPECT_EQ(Describe(live), fresh) << "the running window against a fresh start on the screen as it is now";
+    EXPECT_THAT(sizes->Taken(), testing::ElementsAre(SizeOf({0, 0, live.width, live.height})))
+        << "one size, the fresh start's";
+    sizes.reset();
+    const WindowFrame after = FrameOf(window);
+    EXPECT_EQ(after.x, std::max(0, std::min(before.x, screen.width - after.width))) << after;
+    EXPECT_EQ(after.y, std::max(0, std::min(before.y, screen.height - after.height))) << after;
+
+    MergeXResources("Quorvane.unrelated: 1\n");
+    EXPECT_TRUE(WaitUntilIdle(program->Pid(), 500ms));
+    EXPECT_EQ(FrameOf(window), after) << "after an unrelated change of the X resources";
+    Stop();
+  }
+}
+
+// A screen split into two monitors at x=640 (`xrandr --setmonitor`, which
+// GTK 2 hears of only with the screen's next change): the output changes, the
+// screen's size stays. The window the user left astride the split, mostly on
+// the right, comes wholly onto that monitor.
+TEST_F(Project1OnAChangingScreenTest, ComesWhollyOntoItsMonitorWhenOnlyTheMonitorsChange) {
+  Start({1280, 1024});
+  MoveTo(500, 300);
+  ASSERT_TRUE(SplitIntoMonitors({{0, 0, 640, 1024}, {640, 0, 640, 1024}}));
+  Xrandr({"--output", "screen", "--primary"});
+  ASSERT_EQ(ScreenSize(), (WindowFrame{0, 0, 1280, 1024}));
+  const WindowFrame onTheRight{640, 300, 320, 71};
+  EXPECT_EQ(Settled(onTheRight), onTheRight);
+}
+
+// A dialog up while the screen shrinks under it comes wholly onto the screen,
+// moved no further than that needs, with its frame where a window manager
+// draws one; one larger than the screen shrinks to it. The user left each
+// where the smaller screen does not reach.
+TEST_F(Project1OnAChangingScreenTest, ItsDialogsComeWhollyOntoAScreenThatShrinksUnderThem) {
+  const struct {
+    const char* name;
+    bool errorDialog;
+    bool windowManager;
+    WindowFrame screen;
+  } rows[] = {
+      {"the Open dialog", false, false, {0, 0, 800, 600}},
+      {"the Open dialog under openbox", false, true, {0, 0, 800, 600}},
+      {"the Open dialog on a screen smaller than it", false, false, {0, 0, 640, 480}},
+      {"the error dialog under openbox", true, true, {0, 0, 800, 600}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Start({1600, 1200, {}, row.windowManager});
+    Xdotool({"windowfocus", "--sync", window});
+    if (row.errorDialog) {
+      Xdotool({"mousemove", "--window", window, std::to_string(216 + 47), std::to_string(40 + 13), "click", "1"});
+    } else {
+      Xdotool({"key", "--delay", "30", "ctrl+o"});
+    }
+    const std::string dialog = WaitForWindow(program->Pid(), row.errorDialog ? "^project1$" : "^Open File$");
+    ASSERT_FALSE(dialog.empty()) << "the dialog is up";
+    Xdotool({"windowmove", "--sync", dialog, "600", "500"});
+    ASSERT_TRUE(WaitUntilIdle(program->Pid(), 500ms));
+    const WindowFrame before = OuterFrameOf(dialog);
+    ASSERT_FALSE(Inside(before, row.screen)) << before;
+
+    ShrinkScreen(row.screen.width, row.screen.height);
+    WaitUntil([&] { return Inside(OuterFrameOf(dialog), row.screen); }, 5s);
+    EXPECT_TRUE(WaitUntilIdle(program->Pid(), 500ms));
+    const WindowFrame outer = OuterFrameOf(dialog);
+    EXPECT_TRUE(Inside(outer, row.screen)) << outer;
+    // Along each way, at the far edge where it fits, otherwise as long as the screen.
+    if (before.width <= row.screen.width) {
+      EXPECT_EQ(outer.x + outer.width, row.screen.width) << outer;
+    } else {
+      EXPECT_EQ(outer.width, row.screen.width) << outer;
+    }
+    if (before.height <= row.screen.height) {
+      EXPECT_EQ(outer.y + outer.height, row.screen.height) << outer;
+    } else {
+      EXPECT_EQ(outer.height, row.screen.height) << outer;
+    }
     Stop();
   }
 }

@@ -38,6 +38,14 @@ TEST(PlaceFrame, MovesOnlyForANewSizeOrScreenAndOnlyAsFarAsTheMonitorNeeds) {
        {1280, 300 - 107}},
       {"larger than the monitor both ways", {300, 200, 320, 71}, 480, 107, {0, 0, 320, 100}, kScreenChanged,
        {0, 0}},
+      // Only the left edge goes to the monitor's: the window is as high as
+      // ever, and its top is on the monitor already.
+      {"wider than the monitor, not higher", {1000, 110, 320, 71}, 320, 71, {980, 100, 300, 150}, kScreenChanged,
+       {980, 110}},
+      // Metacity's frame: no border, a title bar of 37. The frame's bottom
+      // goes to the screen's, the window's top to 800 - 142.
+      {"grown by 2 at the bottom of a 1280x800 screen under a title bar of 37", {600, 660 - 37, 320, 71 + 37}, 640,
+       142 + 37, {0, 0, 1280, 800}, kSameScreen, {600, 800 - 142 - 37}},
   };
   for (const auto& c : cases) {
     const GdkPoint placed = PlaceFrame(c.shown, c.width, c.height, c.monitor, c.screenChanged);

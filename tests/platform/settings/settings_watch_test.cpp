@@ -34,7 +34,11 @@ class SettingsWatchTest : public testing::Test {
   GtkSettings* settings = gtk_settings_get_default();
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   int calls = 0;
-  std::optional<SettingsWatch> watch{std::in_place, window, [this] { ++calls; }};
+  bool screenChanged = false;  // as the last call said
+  std::optional<SettingsWatch> watch{std::in_place, window, [this](bool screen) {
+                                       ++calls;
+                                       screenChanged = screen;
+                                     }};
   gchar *theme = nullptr, *font = nullptr, *iconTheme = nullptr;
   int dpi = 0;
 };
@@ -68,6 +72,41 @@ TEST_F(SettingsWatchTest, SettingsChangedTogetherMakeOneCall) {
   }
 }
 
+// The screen's size and monitors bound the layout too. GDK tells a new size
+// as new monitors and then the size; a change of either, with the resolution
+// it may bring, makes one call that says the screen changed.
+TEST_F(SettingsWatchTest, AScreenChangeMakesOneCallThatSaysSo) {
+  GdkScreen* screen = gtk_widget_get_screen(window);
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    bool screenChanged;
+  } cases[] = {
+      {"the monitors and the size",
+       [&] {
+         g_signal_emit_by_name(screen, "monitors-changed");
+         g_signal_emit_by_name(screen, "size-changed");
+       },
+       true},
+      {"the monitors and the resolution",
+       [&] {
+         g_signal_emit_by_name(screen, "monitors-changed");
+         g_object_set(settings, "gtk-xft-dpi", 144 * 1024, nullptr);
+       },
+       true},
+      {"the font alone, after a screen change", [&] { g_object_set(settings, "gtk-font-name", "Sans 13", nullptr); },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    calls = 0;
+    c.change();
+    SettleEvents();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(screenChanged, c.screenChanged);
+  }
+}
+
 // A control that shows more than before, a hint drawn for the first time,
 // takes the same call, and together with settings the same one.
 TEST_F(SettingsWatchTest, AControlShowingWhatItLeftOutMakesTheSameOneCall) {
@@ -92,7 +131,7 @@ TEST_F(SettingsWatchTest, AControlShowingWhatItLeftOutMakesTheSameOneCall) {
 
 TEST_F(SettingsWatchTest, ANewWindowsFirstStyleIsNoChange) {
   GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  SettingsWatch otherWatch(other, [this] { ++calls; });
+  SettingsWatch otherWatch(other, [this](bool) { ++calls; });
   gtk_widget_show(other);
   SettleEvents();
   EXPECT_EQ(calls, 0);
@@ -109,7 +148,7 @@ TEST_F(SettingsWatchTest, NoCallOnceTheWidgetIsDestroyedOrTheWatchIsGone) {
   EXPECT_EQ(calls, 0) << "a change pending at the destruction is dropped too";
 
   GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  watch.emplace(other, [this] { ++calls; });
+  watch.emplace(other, [this](bool) { ++calls; });
   g_object_set(settings, "gtk-font-name", "Sans 12", nullptr);
   watch.reset();
   SettleEvents();

@@ -19,12 +19,14 @@ SettingsWatch::SettingsWatch(GtkWidget* widget, std::function<void()> changed)
     : changed_(std::move(changed)),
       widget_(widget),
       settings_(gtk_widget_get_settings(widget)),
-      unannounced_(settings_) {
+      unannounced_(settings_),
+      vanished_(widget) {
   g_object_ref(settings_);
   settingsHandlers_.push_back(g_signal_connect(settings_, "notify", G_CALLBACK(Announced), this));
   // GTK reads the gtkrc files again when a desktop asks it to, and styles
-  // every widget anew.
-  widgetHandlers_.push_back(g_signal_connect(widget, "style-set", G_CALLBACK(StyleSet), this));
+  // every widget anew: a style for one class of controls changes theirs
+  // alone, also those of the controls' own parts.
+  styleHook_ = g_signal_add_emission_hook(g_signal_lookup("style-set", GTK_TYPE_WIDGET), 0, StyleSet, this, nullptr);
   widgetHandlers_.push_back(g_signal_connect_swapped(widget, "destroy", G_CALLBACK(+[](SettingsWatch* self) {
                                                        self->Stop();
                                                      }),
@@ -53,8 +55,12 @@ void SettingsWatch::Announced(GtkSettings*, GParamSpec* pspec, SettingsWatch* se
 }
 
 // The first style a widget gets is no change.
-void SettingsWatch::StyleSet(GtkWidget*, GtkStyle* previous, SettingsWatch* self) {
-  if (previous) Changed(self);
+gboolean SettingsWatch::StyleSet(GSignalInvocationHint*, guint count, const GValue* values, gpointer data) {
+  auto* self = static_cast<SettingsWatch*>(data);
+  GtkWidget* widget = GTK_WIDGET(g_value_get_object(&values[0]));
+  const bool restyled = count > 1 && g_value_get_object(&values[1]);
+  if (restyled && self->widget_ && gtk_widget_get_toplevel(widget) == self->widget_) Changed(self);
+  return TRUE;
 }
 
 gboolean SettingsWatch::Run(gpointer data) {
@@ -69,6 +75,8 @@ void SettingsWatch::Stop() {
   settingsHandlers_.clear();
   for (auto [control, handler] : controlHandlers_) g_signal_handler_disconnect(control, handler);
   controlHandlers_.clear();
+  if (styleHook_) g_signal_remove_emission_hook(g_signal_lookup("style-set", GTK_TYPE_WIDGET), styleHook_);
+  styleHook_ = 0;
   if (widget_) {
     for (gulong handler : widgetHandlers_) g_signal_handler_disconnect(widget_, handler);
     widgetHandlers_.clear();

@@ -6,10 +6,12 @@
 
 #include "toolkit.h"
 #include "settings/unannounced_settings.h"
+#include "settings/vanished_rc_files.h"
 
 // Calls changed once the toolkit's settings that decide how large a widget's
 // texts and pictures are drawn have changed: the resolution, the font, the
-// theme, the icon theme or icon sizes, or the gtkrc files read again. A desktop
+// theme, the icon theme or icon sizes, or the gtkrc files read again, which
+// may restyle a control alone. A desktop
 // sends one switch as several settings in a row: those that arrive together
 // make one call. Watches while the widget lives and the watch is in scope.
 class SettingsWatch {
@@ -26,7 +28,7 @@ class SettingsWatch {
  private:
   static void Changed(SettingsWatch* self);
   static void Announced(GtkSettings*, GParamSpec* pspec, SettingsWatch* self);
-  static void StyleSet(GtkWidget*, GtkStyle* previous, SettingsWatch* self);
+  static gboolean StyleSet(GSignalInvocationHint*, guint count, const GValue* values, gpointer self);
   static gboolean Run(gpointer self);
   void Stop();
 
@@ -34,8 +36,10 @@ class SettingsWatch {
   GtkWidget* widget_;
   GtkSettings* settings_;
   UnannouncedSettings unannounced_;
+  VanishedRcFiles vanished_;
   std::vector<gulong> settingsHandlers_;
   std::vector<gulong> widgetHandlers_;
+  gulong styleHook_ = 0;
   std::vector<std::pair<GtkWidget*, gulong>> controlHandlers_;
   guint pending_ = 0;
 };

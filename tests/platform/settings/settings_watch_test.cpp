@@ -90,6 +90,56 @@ TEST_F(SettingsWatchTest, AControlShowingWhatItLeftOutMakesTheSameOneCall) {
   EXPECT_EQ(calls, 2) << "nothing once the watch is gone";
 }
 
+// A gtkrc style for some controls alone restyles those alone, not the
+// window: each makes one call, but not a style of another window's control.
+TEST_F(SettingsWatchTest, AStyleOfTheWindowsControlsAloneMakesOneCall) {
+  GtkWidget* box = gtk_vbox_new(FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(window), box);
+  gtk_box_pack_start(GTK_BOX(box), gtk_entry_new(), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), gtk_button_new_with_label("Play"), FALSE, FALSE, 0);
+  GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* otherEntry = gtk_entry_new();
+  gtk_container_add(GTK_CONTAINER(other), otherEntry);
+  gtk_widget_show_all(window);
+  gtk_widget_show_all(other);
+  SettleEvents();
+  const auto readAgain = [this](const char* gtkrc) {
+    return [this, gtkrc] {
+      gtk_rc_parse_string(gtkrc);
+      gtk_rc_reset_styles(settings);
+    };
+  };
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    int calls;
+  } cases[] = {
+      {"a font for entries", readAgain("style \"a\" { font_name = \"Sans 24\" } class \"GtkEntry\" style \"a\""),
+       1},
+      {"an entry's frame", readAgain("style \"b\" { xthickness = 12 } class \"GtkEntry\" style \"b\""), 1},
+      {"the label inside a button",
+       readAgain("style \"c\" { font_name = \"Sans 20\" } widget_class \"*GtkButton.GtkLabel\" style \"c\""), 1},
+      {"another window's entry",
+       [&] {
+         PangoFontDescription* font = pango_font_description_from_string("Sans 30");
+         gtk_widget_modify_font(otherEntry, font);
+         pango_font_description_free(font);
+       },
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    calls = 0;
+    c.change();
+    EXPECT_EQ(calls, 0) << "not while the styles still change";
+    SettleEvents();
+    EXPECT_EQ(calls, c.calls);
+  }
+  gtk_widget_destroy(other);
+  // Forgets the styles parsed: GTK reads its files alone again.
+  gtk_rc_reparse_all_for_settings(settings, TRUE);
+}
+
 TEST_F(SettingsWatchTest, ANewWindowsFirstStyleIsNoChange) {
   GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   SettingsWatch otherWatch(other, [this] { ++calls; });

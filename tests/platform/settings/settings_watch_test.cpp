@@ -9,6 +9,7 @@
 #include "layout/control_contents.h"
 #include "widgets/file_name_edit.h"
 #include "gui_support.h"
+#include "test_support.h"
 
 namespace {
 
@@ -103,10 +104,17 @@ TEST_F(SettingsWatchTest, AStyleOfTheWindowsControlsAloneMakesOneCall) {
   gtk_widget_show_all(window);
   gtk_widget_show_all(other);
   SettleEvents();
-  const auto readAgain = [this](const char* gtkrc) {
-    return [this, gtkrc] {
-      gtk_rc_parse_string(gtkrc);
-      gtk_rc_reset_styles(settings);
+  // A gtkrc file read with the others, as a desktop has them read again
+  // once it has changed one; they are read without it at the end.
+  TempDir dir;
+  const std::string file = dir / "gtkrc";
+  WriteFile(file, "");
+  gchar** defaultFiles = g_strdupv(gtk_rc_get_default_files());
+  gtk_rc_add_default_file(file.c_str());
+  const auto readAgain = [&](const char* gtkrc) {
+    return [&, gtkrc] {
+      WriteFile(file, gtkrc);
+      gtk_rc_reparse_all_for_settings(settings, TRUE);
     };
   };
   const struct {
@@ -136,7 +144,8 @@ TEST_F(SettingsWatchTest, AStyleOfTheWindowsControlsAloneMakesOneCall) {
     EXPECT_EQ(calls, c.calls);
   }
   gtk_widget_destroy(other);
-  // Forgets the styles parsed: GTK reads its files alone again.
+  gtk_rc_set_default_files(defaultFiles);
+  g_strfreev(defaultFiles);
   gtk_rc_reparse_all_for_settings(settings, TRUE);
 }
 

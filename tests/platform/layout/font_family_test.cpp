@@ -38,7 +38,7 @@ TEST(DrawnInFamilyAsAsked, HoldsOnlyWhereEveryStretchIsDrawnInTheFamilyAtItsOwnS
   const std::string wider =
       "<edit name=\"matrix\" mode=\"assign\"><times><name>matrix</name><matrix><double>1.5</double><double>0</double>"
       "<double>0</double><double>1</double></matrix></times></edit>";
-  // Each line leaning, its ascenders rising into the room above.
+  // Text rising to the right, its ink above the line.
   const std::string sheared =
       "<edit name=\"matrix\" mode=\"assign\"><times><name>matrix</name><matrix><double>1</double><double>0</double>"
       "<double>0.6</double><double>1</double></matrix></times></edit>";

@@ -20,7 +20,7 @@ SettingsWatch::SettingsWatch(GtkWidget* widget, std::function<void()> changed)
       widget_(widget),
       settings_(gtk_widget_get_settings(widget)),
       unannounced_(settings_),
-      vanished_(widget) {
+      rcFiles_(widget) {
   g_object_ref(settings_);
   settingsHandlers_.push_back(g_signal_connect(settings_, "notify", G_CALLBACK(Announced), this));
   // GTK reads the gtkrc files again when a desktop asks it to, and styles

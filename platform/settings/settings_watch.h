@@ -6,7 +6,7 @@
 
 #include "toolkit.h"
 #include "settings/unannounced_settings.h"
-#include "settings/vanished_rc_files.h"
+#include "settings/rc_file_changes.h"
 
 // Calls changed once the toolkit's settings that decide how large a widget's
 // texts and pictures are drawn have changed: the resolution, the font, the
@@ -36,7 +36,7 @@ class SettingsWatch {
   GtkWidget* widget_;
   GtkSettings* settings_;
   UnannouncedSettings unannounced_;
-  VanishedRcFiles vanished_;
+  RcFileChanges rcFiles_;
   std::vector<gulong> settingsHandlers_;
   std::vector<gulong> widgetHandlers_;
   gulong styleHook_ = 0;

@@ -1,14 +1,18 @@
-#include "settings/vanished_rc_files.h"
+#include "settings/rc_file_changes.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "gobject_ptr.h"
 #include "test_support.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 // What a desktop sends once it has changed the gtkrc files.
 void AskToReadRcFiles(GtkWidget* window) {
@@ -29,7 +33,7 @@ std::string FontName(GtkSettings* settings) {
 
 // A default gtkrc file of the test's own, read with the others; they are
 // read without it again at the end.
-class VanishedRcFilesTest : public testing::Test {
+class RcFileChangesTest : public testing::Test {
  protected:
   void SetUp() override {
     WriteFile(file, "gtk-font-name = \"Sans 14\"\n");
@@ -52,26 +56,35 @@ class VanishedRcFilesTest : public testing::Test {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
 };
 
-TEST_F(VanishedRcFilesTest, AFileGoneSinceLeavesNothingOfItsOwnWhenTheFilesAreReadAgain) {
+// Each change in turn, and the font the settings have once the files are
+// read again: the file's, as a fresh start reads it.
+TEST_F(RcFileChangesTest, TheFilesReadAgainAreReadAsTheyAre) {
   ASSERT_EQ(FontName(settings), "Sans 14");
-  VanishedRcFiles vanished(window);
-  std::filesystem::remove(file);
-  AskToReadRcFiles(window);
-  EXPECT_EQ(FontName(settings), unstyled);
-}
-
-// Written again and read again, as GTK itself reads it.
-TEST_F(VanishedRcFilesTest, AFileThatCameBackCountsAsPresentAgain) {
-  VanishedRcFiles vanished(window);
-  std::filesystem::remove(file);
-  AskToReadRcFiles(window);
-  WriteFile(file, "gtk-font-name = \"Sans 16\"\n");
-  std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(1));
-  AskToReadRcFiles(window);
-  ASSERT_EQ(FontName(settings), "Sans 16");
-  std::filesystem::remove(file);
-  AskToReadRcFiles(window);
-  EXPECT_EQ(FontName(settings), unstyled);
+  // Times from the start of a second, as GTK compares them in whole seconds.
+  const auto second = std::chrono::floor<std::chrono::seconds>(std::filesystem::file_time_type::clock::now());
+  const auto write = [&](const std::string& font, std::chrono::milliseconds at) {
+    return [&, font, at] {
+      WriteFile(file, "gtk-font-name = \"" + font + "\"\n");
+      std::filesystem::last_write_time(file, second + at);
+    };
+  };
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    std::string font;
+  } cases[] = {
+      {"removed", [&] { std::filesystem::remove(file); }, unstyled},
+      {"back", write("Sans 16", 1100ms), "Sans 16"},
+      {"written again within the same second", write("Sans 18", 1600ms), "Sans 18"},
+      {"removed again", [&] { std::filesystem::remove(file); }, unstyled},
+  };
+  RcFileChanges changes(window);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    AskToReadRcFiles(window);
+    EXPECT_EQ(FontName(settings), c.font);
+  }
 }
 
 }  // namespace

@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "toolkit.h"
-#include "settings/unannounced_settings.h"
 #include "settings/rc_file_changes.h"
+#include "settings/unannounced_settings.h"
 
 // Calls changed once the toolkit's settings that decide how large a widget's
 // texts and pictures are drawn have changed: the resolution, the font, the
 // theme, the icon theme or icon sizes, or the gtkrc files read again, which
-// may restyle a control alone. A desktop
-// sends one switch as several settings in a row: those that arrive together
-// make one call. Watches while the widget lives and the watch is in scope.
+// may restyle one of the widget's controls alone. A desktop sends one switch
+// as several settings in a row: those that arrive together make one call.
+// Watches while the widget lives and the watch is in scope.
 class SettingsWatch {
  public:
   SettingsWatch(GtkWidget* widget, std::function<void()> changed);

@@ -73,6 +73,7 @@ int XftUnits(double dpi) {
 #if defined(__x86_64__) || defined(__i386__)
   return G_MININT;
 #else
+  // Saturated, as AArch64 converts.
   if (std::isnan(units)) return 0;
   return units < 0 ? G_MININT : G_MAXINT;
 #endif

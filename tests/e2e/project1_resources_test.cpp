@@ -214,6 +214,13 @@ TEST(Project1UnderChangingXResources, FollowsXftDpiWhereXSettingsServesNoResolut
            {"another manager takes over, serving no resolution: the resources' 96", {kAt96, kNoResolution},
             "320x71", true},
        }},
+      // xsettingsd serves its settings in the order of their names: the colour last.
+      {"a manager serving 96 dpi and a colour at start",
+       {kAt96, "Xft/DPI 98304\nZz/Colour (0, 0, 0, 65535)\n"},
+       "320x71",
+       {
+           {"the manager serves 192 dpi", {kAt96, "Xft/DPI 196608\nZz/Colour (0, 0, 0, 65535)\n"}, "640x142"},
+       }},
       {"1e9 dpi at start",
        {"Xft.dpi: 1e9\n", std::nullopt},
        "320x71",

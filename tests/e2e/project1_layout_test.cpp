@@ -343,7 +343,8 @@ TEST_F(Project1OnALiveDesktopTest, FollowsEveryChangeAsItHappensAndIsAsDesignedA
 // each row is the file from then on, none where it is removed, and the window
 // is then as a fresh start under it. GTK reads a file again only where its
 // time, in whole seconds, is later than when it last read it: each writing
-// is given a second more.
+// is given a second more, but for one given half a second, within the
+// second GTK last read it.
 TEST(Project1UnderAGtkrcFileReadAgain, IsAfterEveryReadingAsAFreshStartUnderTheFileThen) {
   const auto entryStyle = [](const std::string& style) {
     return "style \"entry\" { " + style + " }\nclass \"GtkEntry\" style \"entry\"\n";
@@ -352,9 +353,12 @@ TEST(Project1UnderAGtkrcFileReadAgain, IsAfterEveryReadingAsAFreshStartUnderTheF
     const char* name;
     std::optional<std::string> gtkrc;  // none: removed
     const char* size;
+    bool sameSecond = false;
   } rows[] = {
       {"a font for entries alone", entryStyle("font_name = \"Sans 24\""), "486x108"},
       {"an entry's wider frame", entryStyle("xthickness = 12 ythickness = 9"), "403x89"},
+      {"the font for entries again, within the same second", entryStyle("font_name = \"Sans 24\""), "486x108",
+       true},
       {"an entry's focus line outside it",
        entryStyle("GtkWidget::focus-line-width = 6 GtkWidget::interior-focus = 0"), "379x84"},
       {"the toolkit's font", "gtk-font-name = \"Sans 14\"\n", "369x82"},
@@ -368,15 +372,14 @@ TEST(Project1UnderAGtkrcFileReadAgain, IsAfterEveryReadingAsAFreshStartUnderTheF
   ASSERT_TRUE(WaitUntilIdle(started.program->Pid(), 500ms, 10s));
   ASSERT_EQ(FrameOf(started.window), (WindowFrame{243, 461, 320, 71}));
   const std::string file = started.dir / "gtkrc";
-  std::filesystem::file_time_type written = std::filesystem::last_write_time(file);
+  auto written = std::chrono::floor<std::chrono::seconds>(std::filesystem::last_write_time(file));
 
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     std::filesystem::remove(started.probe);
     if (row.gtkrc) {
       WriteFile(file, *row.gtkrc);
-      written += 1s;
-      std::filesystem::last_write_time(file, written);
+      std::filesystem::last_write_time(file, row.sameSecond ? written + 500ms : written += 1s);
     } else {
       std::filesystem::remove(file);
     }

@@ -21,7 +21,8 @@ SettingsWatch::SettingsWatch(GtkWidget* widget, std::function<void(bool screenCh
       widget_(widget),
       settings_(gtk_widget_get_settings(widget)),
       screen_(gtk_widget_get_screen(widget)),
-      unannounced_(settings_) {
+      unannounced_(settings_),
+      rcFiles_(widget) {
   g_object_ref(settings_);
   settingsHandlers_.push_back(g_signal_connect(settings_, "notify", G_CALLBACK(Announced), this));
   // Monitors may change within a screen of the same size, as when one is turned.
@@ -29,8 +30,9 @@ SettingsWatch::SettingsWatch(GtkWidget* widget, std::function<void(bool screenCh
     screenHandlers_.push_back(g_signal_connect_swapped(screen_, signal, G_CALLBACK(ScreenChanged), this));
   }
   // GTK reads the gtkrc files again when a desktop asks it to, and styles
-  // every widget anew.
-  widgetHandlers_.push_back(g_signal_connect(widget, "style-set", G_CALLBACK(StyleSet), this));
+  // every widget anew: a style for one class of controls changes theirs
+  // alone, also those of the controls' own parts.
+  styleHook_ = g_signal_add_emission_hook(g_signal_lookup("style-set", GTK_TYPE_WIDGET), 0, StyleSet, this, nullptr);
   widgetHandlers_.push_back(g_signal_connect_swapped(widget, "destroy", G_CALLBACK(+[](SettingsWatch* self) {
                                                        self->Stop();
                                                      }),
@@ -59,8 +61,12 @@ void SettingsWatch::Announced(GtkSettings*, GParamSpec* pspec, SettingsWatch* se
 }
 
 // The first style a widget gets is no change.
-void SettingsWatch::StyleSet(GtkWidget*, GtkStyle* previous, SettingsWatch* self) {
-  if (previous) Changed(self);
+gboolean SettingsWatch::StyleSet(GSignalInvocationHint*, guint count, const GValue* values, gpointer data) {
+  auto* self = static_cast<SettingsWatch*>(data);
+  GtkWidget* widget = GTK_WIDGET(g_value_get_object(&values[0]));
+  const bool restyled = count > 1 && g_value_get_object(&values[1]);
+  if (restyled && self->widget_ && gtk_widget_get_toplevel(widget) == self->widget_) Changed(self);
+  return TRUE;
 }
 
 void SettingsWatch::ScreenChanged(SettingsWatch* self) {
@@ -82,6 +88,8 @@ void SettingsWatch::Stop() {
   screenHandlers_.clear();
   for (auto [control, handler] : controlHandlers_) g_signal_handler_disconnect(control, handler);
   controlHandlers_.clear();
+  if (styleHook_) g_signal_remove_emission_hook(g_signal_lookup("style-set", GTK_TYPE_WIDGET), styleHook_);
+  styleHook_ = 0;
   if (widget_) {
     for (gulong handler : widgetHandlers_) g_signal_handler_disconnect(widget_, handler);
     widgetHandlers_.clear();

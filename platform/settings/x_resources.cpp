@@ -1,5 +1,10 @@
 #include "settings/x_resources.h"
 
+#include <sys/utsname.h>
+
+#include <cmath>
+#include <cstdlib>
+
 // After the toolkit's headers, whose names X's macros would take.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -17,11 +22,35 @@ std::optional<double> ReadDpi(const char* value) {
   return dpi;
 }
 
+// HOME as Xlib takes it, read anew each time (GLib keeps the first it read).
+std::string HomeFile(const std::string& name) {
+  const char* home = std::getenv("HOME");
+  return std::string(home ? home : g_get_home_dir()) + "/" + name;
+}
+
+// The per-host file, under the name of the host as uname gives it.
+std::string HostFile() {
+  const char* named = std::getenv("XENVIRONMENT");
+  if (named) return named;
+  utsname host{};
+  uname(&host);
+  return HomeFile(std::string(".Xdefaults-") + host.nodename);
+}
+
+// Xlib's order when a program first asks for a resource: a file that cannot
+// be read adds nothing.
+XrmDatabase PutTogether(const std::optional<std::string>& serverResources) {
+  XrmDatabase database = serverResources ? XrmGetStringDatabase(serverResources->c_str())
+                                         : XrmGetFileDatabase(HomeFile(".Xdefaults").c_str());
+  XrmMergeDatabases(XrmGetFileDatabase(HostFile().c_str()), &database);
+  return database;
+}
+
 }  // namespace
 
-std::optional<double> XftDpiAmong(const std::string& resources) {
+std::optional<double> XftDpiAmong(const std::optional<std::string>& serverResources) {
   XrmInitialize();
-  XrmDatabase database = XrmGetStringDatabase(resources.c_str());
+  XrmDatabase database = PutTogether(serverResources);
   if (!database) return std::nullopt;
   char* type = nullptr;
   XrmValue value{};
@@ -36,7 +65,21 @@ std::optional<double> XftDpiReadAtStart(GdkDisplay* display) {
   return ReadDpi(XGetDefault(GDK_DISPLAY_XDISPLAY(display), "Xft", "dpi"));
 }
 
-std::string ServerResources(GdkDisplay* display) {
+int XftUnits(double dpi) {
+  const double units = 0.5 + PANGO_SCALE * dpi;
+  // GDK casts to int, which C leaves undefined where the value does not fit;
+  // the machine's instruction gives one all the same.
+  if (units > -1.0 + G_MININT && units < 1.0 + G_MAXINT) return static_cast<int>(units);
+#if defined(__x86_64__) || defined(__i386__)
+  return G_MININT;
+#else
+  // Saturated, as AArch64 converts.
+  if (std::isnan(units)) return 0;
+  return units < 0 ? G_MININT : G_MAXINT;
+#endif
+}
+
+std::optional<std::string> ServerResources(GdkDisplay* display) {
   Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
   Atom type = None;
   int format = 0;
@@ -45,8 +88,8 @@ std::string ServerResources(GdkDisplay* display) {
   // Where and as Xlib reads them once it has connected.
   XGetWindowProperty(xdisplay, RootWindow(xdisplay, 0), XA_RESOURCE_MANAGER, 0, 100000000L, False, XA_STRING, &type,
                      &format, &length, &left, &data);
-  std::string resources;
-  if (type == XA_STRING && format == 8 && data) resources.assign(reinterpret_cast<const char*>(data), length);
+  std::optional<std::string> resources;
+  if (type == XA_STRING && format == 8 && data) resources.emplace(reinterpret_cast<const char*>(data), length);
   if (data) XFree(data);
   return resources;
 }

@@ -1,7 +1,5 @@
 #include "settings/xft_dpi_watch.h"
 
-#include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "settings/x_resources.h"
@@ -22,14 +20,6 @@ namespace {
 constexpr int kPriority = G_PRIORITY_HIGH_IDLE - 10;
 
 constexpr const char* kSetting = "gtk-xft-dpi";
-
-// 1024 times the dots per inch, rounded as GDK rounds it.
-int XftUnits(double dpi) {
-  const double units = 0.5 + PANGO_SCALE * dpi;
-  // A screen that gives no size in millimetres gives no resolution.
-  if (!std::isfinite(units)) return -1;
-  return static_cast<int>(std::clamp(units, double{G_MININT}, double{G_MAXINT}));
-}
 
 // Kept within the setting's range, as GTK keeps the values it reads.
 int Valid(GtkSettings* settings, int xftDpi) {
@@ -86,6 +76,7 @@ GdkFilterReturn XftDpiWatch::Filter(GdkXEvent* xevent, GdkEvent*, gpointer data)
   if (event.type == PropertyNotify) {
     if (event.xproperty.atom == XA_RESOURCE_MANAGER && event.xproperty.window == GDK_WINDOW_XID(self->resourcesRoot_)) {
       self->resources_ = ServerResources(display);
+      self->resourcesChanged_ = true;
       self->Schedule();
     } else if (event.xproperty.atom == gdk_x11_get_xatom_by_name_for_display(display, "_XSETTINGS_SETTINGS")) {
       self->Schedule();
@@ -136,7 +127,7 @@ int XftDpiWatch::Current() const {
 
 int XftDpiWatch::ResourcesXftDpi() const {
   const std::optional<double> dpi =
-      resources_ ? XftDpiAmong(*resources_) : XftDpiReadAtStart(gdk_screen_get_display(screen_));
+      resourcesChanged_ ? XftDpiAmong(resources_) : XftDpiReadAtStart(gdk_screen_get_display(screen_));
   if (dpi) return XftUnits(*dpi);
   return XftUnits(gdk_screen_get_height(screen_) * 25.4 / gdk_screen_get_height_mm(screen_));
 }

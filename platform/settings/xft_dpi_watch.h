@@ -36,7 +36,9 @@ class XftDpiWatch {
   std::optional<int> screenChangeEvent_;
   GtkSettings* settings_;
   gulong settingHandler_ = 0;
-  // Those on the server since they last changed; unset until they do.
+  // Whether the resources on the server have changed since the program
+  // connected, and those on it since: none where it keeps none.
+  bool resourcesChanged_ = false;
   std::optional<std::string> resources_;
   guint pending_ = 0;
   // The value GTK last said it has: GTK may take another without saying so.

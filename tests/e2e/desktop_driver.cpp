@@ -287,6 +287,17 @@ void RequestClose(const std::string& window) {
   XCloseDisplay(display);
 }
 
+void AskToReadRcFiles(const std::string& window) {
+  Display* display = XOpenDisplay(nullptr);
+  XEvent event = {};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = std::stoul(window);
+  event.xclient.message_type = XInternAtom(display, "_GTK_READ_RCFILES", False);
+  event.xclient.format = 8;
+  XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+  XCloseDisplay(display);
+}
+
 std::vector<int> IconSizes(const std::string& window) {
   // Read whole: xprop cuts a property this long short and then shows nothing.
   Display* display = XOpenDisplay(nullptr);

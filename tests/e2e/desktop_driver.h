@@ -179,6 +179,9 @@ std::string TransientFor(const std::string& window);
 // What a window manager sends when the user closes a window.
 void RequestClose(const std::string& window);
 
+// What a desktop sends a GTK window once it has changed the gtkrc files.
+void AskToReadRcFiles(const std::string& window);
+
 // The sizes of the pictures in a window's icon property.
 std::vector<int> IconSizes(const std::string& window);
 

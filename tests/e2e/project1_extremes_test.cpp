@@ -208,6 +208,10 @@ TEST(Project1AtExtremeSettings, GrowsUntilEveryTextAndTheHintShowWholeInFontsDra
     std::string rules;             // fontconfig's, after the tests' own
     const char* family = nullptr;  // that the row needs installed
   } rows[] = {
+      // Each text's ink rising to the right, above its room: 427x95.
+      {"every font sheared vertically", kDesignSettings,
+       "  <match target=\"font\"><edit name=\"matrix\" mode=\"assign\"><times><name>matrix</name><matrix>"
+       "<double>1</double><double>0</double><double>0.6</double><double>1</double></matrix></times></edit></match>\n"},
       {"Noto Traditional Nushu 30, deep descenders", FontAt96("Noto Traditional Nushu 30"), "",
        "Noto Traditional Nushu"},
       {"italics drawn wider and taller", kDesignSettings,

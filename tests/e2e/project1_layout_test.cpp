@@ -298,6 +298,61 @@ TEST_F(Project1OnALiveDesktopTest, FollowsEveryChangeAsItHappensAndIsAsDesignedA
   ExpectSameAsFreshStartUnder(design);
 }
 
+// The gtkrc file GTK2_RC_FILES names, written anew or removed while the
+// program runs, and then read again as a desktop asks (_GTK_READ_RCFILES):
+// each row is the file from then on, none where it is removed, and the window
+// is then as a fresh start under it. GTK reads a file again only where its
+// time, in whole seconds, is later than when it last read it: each writing
+// is given a second more, but for one given half a second, within the
+// second GTK last read it.
+TEST(Project1UnderAGtkrcFileReadAgain, IsAfterEveryReadingAsAFreshStartUnderTheFileThen) {
+  const auto entryStyle = [](const std::string& style) {
+    return "style \"entry\" { " + style + " }\nclass \"GtkEntry\" style \"entry\"\n";
+  };
+  const struct {
+    const char* name;
+    std::optional<std::string> gtkrc;  // none: removed
+    const char* size;
+    bool sameSecond = false;
+  } rows[] = {
+      {"a font for entries alone", entryStyle("font_name = \"Sans 24\""), "486x108"},
+      {"an entry's wider frame", entryStyle("xthickness = 12 ythickness = 9"), "403x89"},
+      {"the font for entries again, within the same second", entryStyle("font_name = \"Sans 24\""), "486x108",
+       true},
+      {"an entry's focus line outside it",
+       entryStyle("GtkWidget::focus-line-width = 6 GtkWidget::interior-focus = 0"), "379x84"},
+      {"the toolkit's font", "gtk-font-name = \"Sans 14\"\n", "369x82"},
+      {"removed after the toolkit's font", std::nullopt, "320x71"},
+      {"menu pictures of 48 pixels", "gtk-icon-sizes = \"gtk-menu=48,48\"\n", "751x167"},
+      {"removed after the icon sizes", std::nullopt, "320x71"},
+  };
+  const ProgramOnItsOwnServer started({kAt96, "", "# nothing yet\n"});
+  ASSERT_FALSE(started.window.empty()) << "the window shows";
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(started.probe); })) << "the probe reports";
+  ASSERT_TRUE(WaitUntilIdle(started.program->Pid(), 500ms, 10s));
+  ASSERT_EQ(FrameOf(started.window), (WindowFrame{243, 461, 320, 71}));
+  const std::string file = started.dir / "gtkrc";
+  auto written = std::chrono::floor<std::chrono::seconds>(std::filesystem::last_write_time(file));
+
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove(started.probe);
+    if (row.gtkrc) {
+      WriteFile(file, *row.gtkrc);
+      std::filesystem::last_write_time(file, row.sameSecond ? written + 500ms : written += 1s);
+    } else {
+      std::filesystem::remove(file);
+    }
+    AskToReadRcFiles(started.window);
+    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(started.probe); })) << "laid out anew";
+    EXPECT_TRUE(WaitUntilIdle(started.program->Pid(), 500ms, 10s));
+    const Layout live = LayoutNow(started.window, started.probe);
+    EXPECT_EQ(std::to_string(live.width) + "x" + std::to_string(live.height), row.size);
+    ExpectInkInsideRooms(live.texts);
+    ExpectSameAsFreshStart(live, {kAt96, "", row.gtkrc.value_or("")});
+  }
+}
+
 // What a desktop may serve, from what is installed here and what is not (the
 // gnome icon theme, NoSuchIcons); mt19937's numbers are the same everywhere,
 // so a seed repeats a walk on any machine.

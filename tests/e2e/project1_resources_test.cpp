@@ -35,6 +35,9 @@ void Serve(const Desktop& now, const Desktop& before, std::optional<XSettingsSer
   if (now.resources != before.resources) {
     if (now.resources.empty()) {
       RunCommand({"xrdb", "-remove"});
+    } else if (!now.resources.ends_with('\n')) {
+      // xrdb always ends them with a newline; other tools need not.
+      RunCommand({"xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER", now.resources});
     } else {
       MergeXResources(now.resources);
     }
@@ -122,10 +125,11 @@ constexpr const char* kAt144 = "Xft.dpi: 144\n";
 // A manager serving settings, none of them the resolution.
 constexpr const char* kNoResolution = "Net/DoubleClickTime 400\n";
 
-// Each scenario starts the program under its desktop; each step is the
-// desktop from then on. The window is 320x71 at 96 dpi, grown by 1.5 at 144
-// and by 2 at 192. Every step ends as a fresh start under the same desktop
-// does, through one new size at most.
+// Each scenario starts the program under its desktop, in a home of its own
+// with the ~/.Xdefaults it gives; each step is the desktop from then on. The
+// window is 320x71 at 96 dpi, grown by 1.5 at 144 and by 2 at 192. Every step
+// ends as a fresh start under the same desktop does, through one new size at
+// most.
 TEST(Project1UnderChangingXResources, FollowsXftDpiWhereXSettingsServesNoResolution) {
   struct Step {
     const char* name;
@@ -138,6 +142,7 @@ TEST(Project1UnderChangingXResources, FollowsXftDpiWhereXSettingsServesNoResolut
     Desktop start;
     const char* size;
     std::vector<Step> steps;
+    const char* xdefaults = nullptr;
   } scenarios[] = {
       {"no XSETTINGS manager at start",
        {kAt96, std::nullopt},
@@ -145,6 +150,11 @@ TEST(Project1UnderChangingXResources, FollowsXftDpiWhereXSettingsServesNoResolut
        {
            {"xrdb: 144 dpi", {kAt144, std::nullopt}, "480x107"},
            {"xrdb: back to 96 dpi", {kAt96, std::nullopt}, "320x71"},
+           // GDK's conversion to an int gives the least one, which GTK takes as its default.
+           {"xrdb: 1e7 dpi, past an int in 1024ths", {"Xft.dpi: 1e7\n", std::nullopt}, "320x71"},
+           {"xrdb: 3e6 dpi", {"Xft.dpi: 3e6\n", std::nullopt}, "320x71"},
+           {"xprop: 144 dpi without a final newline", {"Xft.dpi: 144", std::nullopt}, "480x107"},
+           {"xrdb: 96 dpi", {kAt96, std::nullopt}, "320x71"},
            {"a manager serves 96 dpi", {kAt96, "Xft/DPI 98304\n"}, "320x71"},
            {"xrdb: 144 dpi under the manager's 96", {kAt144, "Xft/DPI 98304\n"}, "320x71"},
            {"the manager serves 192 dpi", {kAt144, "Xft/DPI 196608\n"}, "640x142"},
@@ -167,9 +177,33 @@ TEST(Project1UnderChangingXResources, FollowsXftDpiWhereXSettingsServesNoResolut
            {"another manager takes over, serving no resolution: the resources' 96", {kAt96, kNoResolution},
             "320x71", true},
        }},
+      // xsettingsd serves its settings in the order of their names: the colour last.
+      {"a manager serving 96 dpi and a colour at start",
+       {kAt96, "Xft/DPI 98304\nZz/Colour (0, 0, 0, 65535)\n"},
+       "320x71",
+       {
+           {"the manager serves 192 dpi", {kAt96, "Xft/DPI 196608\nZz/Colour (0, 0, 0, 65535)\n"}, "640x142"},
+       }},
+      {"1e9 dpi at start",
+       {"Xft.dpi: 1e9\n", std::nullopt},
+       "320x71",
+       {
+           {"xrdb: another resource", {"Xft.dpi: 1e9\nXft.antialias: 1\n", std::nullopt}, "320x71"},
+       }},
+      {"144 dpi in ~/.Xdefaults, none on the server at start",
+       {"", std::nullopt},
+       "480x107",
+       {
+           {"xrdb: a resource besides: ~/.Xdefaults unread", {"Xft.antialias: 1\n", std::nullopt}, nullptr},
+           {"xrdb -remove: ~/.Xdefaults again", {"", std::nullopt}, "480x107"},
+       },
+       "Xft.dpi: 144\n"},
   };
   for (const auto& scenario : scenarios) {
     SCOPED_TRACE(scenario.name);
+    TempDir home;
+    const ScopedEnv homeVariable("HOME", home.Path());
+    if (scenario.xdefaults) WriteFile(home / ".Xdefaults", scenario.xdefaults);
     PrivateXServer server(kScreenWidth, kScreenHeight);
     ASSERT_TRUE(server.Started());
     std::optional<XSettingsServer> manager;

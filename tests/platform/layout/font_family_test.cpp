@@ -38,6 +38,10 @@ TEST(DrawnInFamilyAsAsked, HoldsOnlyWhereEveryStretchIsDrawnInTheFamilyAtItsOwnS
   const std::string wider =
       "<edit name=\"matrix\" mode=\"assign\"><times><name>matrix</name><matrix><double>1.5</double><double>0</double>"
       "<double>0</double><double>1</double></matrix></times></edit>";
+  // Text rising to the right, its ink above the line.
+  const std::string sheared =
+      "<edit name=\"matrix\" mode=\"assign\"><times><name>matrix</name><matrix><double>1</double><double>0</double>"
+      "<double>0.6</double><double>1</double></matrix></times></edit>";
   const std::string bolder = "<edit name=\"embolden\" mode=\"assign\"><bool>true</bool></edit>";
   const std::string upright = "<match target=\"pattern\"><edit name=\"slant\" mode=\"assign\"><const>roman</const>"
                               "</edit></match>";
@@ -60,6 +64,7 @@ TEST(DrawnInFamilyAsAsked, HoldsOnlyWhereEveryStretchIsDrawnInTheFamilyAtItsOwnS
       {"another family, an italic stretch", "URW Gothic 10", pango_attr_style_new(PANGO_STYLE_ITALIC), "", false},
       {"every font drawn half as large again", "Sans 10", nullptr, ForAll(larger), false},
       {"every font through a wider matrix", "Sans 10", nullptr, ForAll(wider), false},
+      {"every font sheared vertically", "Sans 10", nullptr, ForAll(sheared), false},
       {"every font emboldened", "Sans 10", nullptr, ForAll(bolder), false},
       {"italics larger", "Sans 10", pango_attr_style_new(PANGO_STYLE_ITALIC), ForItalics(larger), false},
       {"italics larger, none asked for", "Sans 10", nullptr, ForItalics(larger), true},

@@ -9,6 +9,7 @@
 #include "layout/control_contents.h"
 #include "widgets/file_name_edit.h"
 #include "gui_support.h"
+#include "test_support.h"
 
 namespace {
 
@@ -127,6 +128,64 @@ TEST_F(SettingsWatchTest, AControlShowingWhatItLeftOutMakesTheSameOneCall) {
   ContentsChanged(control);
   SettleEvents();
   EXPECT_EQ(calls, 2) << "nothing once the watch is gone";
+}
+
+// A gtkrc style for some controls alone restyles those alone, not the
+// window: each makes one call, but not a style of another window's control.
+TEST_F(SettingsWatchTest, AStyleOfTheWindowsControlsAloneMakesOneCall) {
+  GtkWidget* box = gtk_vbox_new(FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(window), box);
+  gtk_box_pack_start(GTK_BOX(box), gtk_entry_new(), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), gtk_button_new_with_label("Play"), FALSE, FALSE, 0);
+  GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* otherEntry = gtk_entry_new();
+  gtk_container_add(GTK_CONTAINER(other), otherEntry);
+  gtk_widget_show_all(window);
+  gtk_widget_show_all(other);
+  SettleEvents();
+  // A gtkrc file read with the others, as a desktop has them read again
+  // once it has changed one; they are read without it at the end.
+  TempDir dir;
+  const std::string file = dir / "gtkrc";
+  WriteFile(file, "");
+  gchar** defaultFiles = g_strdupv(gtk_rc_get_default_files());
+  gtk_rc_add_default_file(file.c_str());
+  const auto readAgain = [&](const char* gtkrc) {
+    return [&, gtkrc] {
+      WriteFile(file, gtkrc);
+      gtk_rc_reparse_all_for_settings(settings, TRUE);
+    };
+  };
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    int calls;
+  } cases[] = {
+      {"a font for entries", readAgain("style \"a\" { font_name = \"Sans 24\" } class \"GtkEntry\" style \"a\""),
+       1},
+      {"an entry's frame", readAgain("style \"b\" { xthickness = 12 } class \"GtkEntry\" style \"b\""), 1},
+      {"the label inside a button",
+       readAgain("style \"c\" { font_name = \"Sans 20\" } widget_class \"*GtkButton.GtkLabel\" style \"c\""), 1},
+      {"another window's entry",
+       [&] {
+         PangoFontDescription* font = pango_font_description_from_string("Sans 30");
+         gtk_widget_modify_font(otherEntry, font);
+         pango_font_description_free(font);
+       },
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    calls = 0;
+    c.change();
+    EXPECT_EQ(calls, 0) << "not while the styles still change";
+    SettleEvents();
+    EXPECT_EQ(calls, c.calls);
+  }
+  gtk_widget_destroy(other);
+  gtk_rc_set_default_files(defaultFiles);
+  g_strfreev(defaultFiles);
+  gtk_rc_reparse_all_for_settings(settings, TRUE);
 }
 
 TEST_F(SettingsWatchTest, ANewWindowsFirstStyleIsNoChange) {

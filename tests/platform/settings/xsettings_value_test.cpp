@@ -89,6 +89,8 @@ TEST(XSettingsInteger, ReadsTheDataAsGtkDoes) {
            .Unknown("Net/Odd")
            .Integer("Xft/DPI", 98304),
        98304},
+      {"before a colour that ends at the data's end",
+       Data(kLeastFirst, 2).Integer("Xft/DPI", 196608).Colour("Zz/Colour"), 196608},
       {"before other settings", Data(kLeastFirst, 2).Integer("Xft/DPI", 196608).String("Net/ThemeName", "Adwaita"),
        196608},
       {"GTK's default", Data(kLeastFirst, 1).Integer("Xft/DPI", -1), -1},

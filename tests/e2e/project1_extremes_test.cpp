@@ -91,8 +91,11 @@ TEST(Project1AtExtremeSettings, GivesBackTheMemoryOfTextsDrawnThousandsOfPixelsH
   const long atStart = ResidentKb(pid);
 
   ASSERT_TRUE(ChangeSettings(started, FontAt96("Sans 5000px")));
+  // The program may wait, idle, on a busy X server between glyphs.
+  ASSERT_TRUE(WaitUntil([&] { return ResidentKb(pid) > atStart + 8 * kMargin; }, 60s))
+      << "the absurd font took memory, or there is none to give back";
+  ASSERT_TRUE(WaitUntilIdle(pid, 500ms, 60s));
   const long atLargest = ResidentKb(pid);
-  ASSERT_GT(atLargest, atStart + 8 * kMargin) << "the absurd font took memory, or there is none to give back";
 
   ASSERT_TRUE(ChangeSettings(started, kDesignSettings));
   const WindowFrame frame = FrameOf(started.window);

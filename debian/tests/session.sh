@@ -10,10 +10,26 @@ end_session() {
 }
 trap end_session EXIT
 
+# A failed check names the command that failed, and the test goes on.
 check() {  # check DESCRIPTION COMMAND...
-  if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
+  if "${@:2}"; then
+    echo "ok: $1"
+  else
+    echo "FAILED: $1 ($(printf '%q ' "${@:2}" | sed 's/ $//'))"
+    failures=$((failures + 1))
+  fi
 }
-fail() { echo "FAILED: $1"; exit 1; }
+# Ends the test on a failure the rest depends on, with its cause: the lines
+# given, and what the program wrote to its standard error.
+fail() {  # fail DESCRIPTION [CAUSE]
+  echo "FAILED: $1"
+  [[ -n ${2:-} ]] && sed 's/^/  /' <<<"$2"
+  if [[ -s ${tmp:-}/stderr ]]; then
+    echo "  the program's standard error:"
+    sed 's/^/    /' "$tmp/stderr"
+  fi
+  exit 1
+}
 
 export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_DATA_HOME=$tmp/home/.local/share
 export XDG_CACHE_HOME=$tmp/home/.cache

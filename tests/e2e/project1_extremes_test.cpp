@@ -81,8 +81,8 @@ long ResidentKb(pid_t pid) {
 
 // Texts 5000 pixels high, cut at the largest window, take some 200 MB of
 // glyphs, given back once the texts fit again: measured here, with the
-// layout probe, 25 MB at the start, 231 MB at 5000px, 29 to 30 MB back at the
-// design's setting; 232 MB where nothing is given back.
+// layout probe, 20.8 MB at the start, 227 to 236 MB at 5000px, 21.8 to 22.1
+// MB back at the design's setting; 232 MB where nothing is given back.
 TEST(Project1AtExtremeSettings, GivesBackTheMemoryOfTextsDrawnThousandsOfPixelsHighOnceTheSettingsReturn) {
   constexpr long kMargin = 16 * 1024;
   ProgramOnItsOwnServer started({"", kDesignSettings, ""});
@@ -91,8 +91,11 @@ TEST(Project1AtExtremeSettings, GivesBackTheMemoryOfTextsDrawnThousandsOfPixelsH
   const long atStart = ResidentKb(pid);
 
   ASSERT_TRUE(ChangeSettings(started, FontAt96("Sans 5000px")));
+  // The program may wait, idle, on a busy X server between glyphs.
+  ASSERT_TRUE(WaitUntil([&] { return ResidentKb(pid) > atStart + 8 * kMargin; }, 60s))
+      << "the absurd font took memory, or there is none to give back";
+  ASSERT_TRUE(WaitUntilIdle(pid, 500ms, 60s));
   const long atLargest = ResidentKb(pid);
-  ASSERT_GT(atLargest, atStart + 8 * kMargin) << "the absurd font took memory, or there is none to give back";
 
   ASSERT_TRUE(ChangeSettings(started, kDesignSettings));
   const WindowFrame frame = FrameOf(started.window);

@@ -198,6 +198,29 @@ class Project1OnALiveDesktopTest : public DrivenProgramTest {
   WindowFrame frame;  // as last seen
 };
 
+// The release's code name, from /etc/os-release.
+std::string Release() {
+  std::istringstream release(ReadFile("/etc/os-release"));
+  for (std::string line; std::getline(release, line);) {
+    if (line.starts_with("VERSION_CODENAME=")) return line.substr(std::string("VERSION_CODENAME=").size());
+  }
+  return "";
+}
+
+// The window where the icon theme named is not installed. GTK then looks in
+// Adwaita and hicolor. On Debian 12, Adwaita's legacy document-open of 24 px
+// is the picture for the menu's 16, and the window grows by 24/16 in the
+// picture's direction; Debian 13's Adwaita has no legacy pictures and hicolor
+// none, so GTK draws its built-in one of 16 px.
+std::string WithoutTheIconTheme() {
+  const std::string release = Release();
+  if (release == "bookworm") return "417x93";
+  if (release == "trixie") return "320x71";
+  ADD_FAILURE() << "No size known on release \"" << release
+                << "\": see which icon theme gives GTK's gtk-open picture at 16 px there";
+  return "";
+}
+
 // Each row is what the desktop serves from then on, and the window is then as
 // a fresh start under it, whatever came before. The user has moved the window
 // near the screen's far corner, so growing pushes it back onto the screen;
@@ -211,10 +234,11 @@ TEST_F(Project1OnALiveDesktopTest, FollowsEveryChangeAsItHappensAndIsAsDesignedA
     std::string settings;
     double atLeast;
     Dialog dialog = kNone;
+    std::string size = "";  // exactly, where given
   } rows[] = {
       {"menu pictures of 32 pixels", design + kMenuOf32, 1.1},
-      // GTK's built-in 24 px folder now, where the icon sizes were 32 px.
-      {"an icon theme of no name in the icon sizes' place", design + "Net/IconThemeName \"NoSuchIcons\"\n", 1.0},
+      {"an icon theme of no name in the icon sizes' place", design + "Net/IconThemeName \"NoSuchIcons\"\n", 1.0,
+       kNone, WithoutTheIconTheme()},
       {"Clearlooks, Sans 10, menu pictures of 32 pixels", Settings("Clearlooks", "Sans 10", 96) + kMenuOf32, 1.0},
       {"icons of the Adwaita theme in the icon sizes' place",
        Settings("Clearlooks", "Sans 10", 96) + "Net/IconThemeName \"Adwaita\"\n", 1.0},
@@ -233,9 +257,8 @@ TEST_F(Project1OnALiveDesktopTest, FollowsEveryChangeAsItHappensAndIsAsDesignedA
       {"Sans 20 at 192 dpi", Settings("", "Sans 20", 192), 2.5},
       {"Clearlooks, its icons in the gnome theme", Settings("Clearlooks", "", 96) + "Net/IconThemeName \"gnome\"\n",
        1.0},
-      // On Debian 12, GTK's built-in 24 px folder, as the README says; Debian
-      // 13's themes give it a 16 px one. The fresh start holds the row either way.
-      {"no theme, icons in the gnome theme, which is not installed", design + "Net/IconThemeName \"gnome\"\n", 1.0},
+      {"no theme, icons in the gnome theme, which is not installed", design + "Net/IconThemeName \"gnome\"\n", 1.0,
+       kNone, WithoutTheIconTheme()},
       {"Noto Sans 10 and the icon theme dropped at once", Settings("", "Noto Sans 10", 96), 1.0},
   };
   ASSERT_EQ(frame, (WindowFrame{243, 461, 320, 71}));
@@ -264,6 +287,9 @@ TEST_F(Project1OnALiveDesktopTest, FollowsEveryChangeAsItHappensAndIsAsDesignedA
     const double factor = frame.width / 320.0;
     EXPECT_GE(factor, row.atLeast) << frame;
     EXPECT_NEAR(frame.height, 71 * factor, 1) << "the same factor for every length";
+    if (!row.size.empty()) {
+      EXPECT_EQ(std::to_string(frame.width) + "x" + std::to_string(frame.height), row.size);
+    }
     const std::vector<std::string> seen = ExpectInkInsideRooms(ReadLayoutProbe(dir / "layout"));
     EXPECT_THAT(seen, testing::UnorderedElementsAre("label Play", "entry", "hint File to be played",
                                                     "picture gtk-open", "item Black and White (aa)",

@@ -190,4 +190,29 @@ TEST_F(GrabShadowTest, AModalDialogWithholdsTheFocusFromEveryWidgetUntilItGoes) 
   EXPECT_FALSE(gtk_widget_get_can_focus(outOfOrder));
 }
 
+// A layout measured while a dialog is up sees the window as without it, and
+// the focus is withheld again as the measuring ends: else a screen reader
+// could move the focus into the window, raising it over the dialog, after
+// any change of the desktop's settings.
+TEST_F(GrabShadowTest, MeasuringAsWithoutTheDialogGivesTheFocusBackOnlyWhileItLasts) {
+  WithholdFocusWhileShadowed(GTK_WINDOW(window.get()));
+  SettleEvents();
+  const Focusable unshadowed = FocusableIn(window.get());
+  {
+    const FocusAsUnshadowed measuring(GTK_WINDOW(window.get()));
+    EXPECT_EQ(FocusableIn(window.get()), unshadowed) << "no dialog: nothing changes";
+  }
+  EXPECT_EQ(FocusableIn(window.get()), unshadowed);
+
+  ShowModalDialog();
+  const Focusable shadowed = FocusableIn(window.get());
+  {
+    const FocusAsUnshadowed measuring(GTK_WINDOW(window.get()));
+    EXPECT_EQ(FocusableIn(window.get()), unshadowed) << "measured as without the dialog";
+  }
+  EXPECT_EQ(FocusableIn(window.get()), shadowed) << "withheld again while the dialog is up";
+  gtk_widget_grab_focus(entry);
+  EXPECT_NE(gtk_window_get_focus(GTK_WINDOW(window.get())), entry) << "as a screen reader's move would";
+}
+
 }  // namespace

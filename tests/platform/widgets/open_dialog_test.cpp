@@ -97,6 +97,9 @@ class OpenDialogTest : public testing::Test {
 TEST_F(OpenDialogTest, OpensWhereTheNamePoints) {
   std::filesystem::create_directory(dir / "videos");
   WriteFile(dir / "videos/clip.avi", "");
+  // The longest name a file may have.
+  const std::string longest(NAME_MAX, 'v');
+  WriteFile(dir / ("videos/" + longest), "");
   // The toolkit selects the first file of a folder it opens on its own.
   std::filesystem::create_directory(dir / "empty");
   // The kernel takes ".." after a link to another folder from the link's
@@ -111,6 +114,7 @@ TEST_F(OpenDialogTest, OpensWhereTheNamePoints) {
     std::string selected;
   } cases[] = {
       {dir / "videos/clip.avi", dir / "videos", dir / "videos/clip.avi"},
+      {dir / ("videos/" + longest), dir / "videos", dir / ("videos/" + longest)},
       {dir / "videos", dir.Path(), dir / "videos"},
       {dir / "empty/", dir / "empty", ""},  // a folder: its name part is empty
       {dir / "link/../clip.avi", dir / "a", dir / "a/clip.avi"},

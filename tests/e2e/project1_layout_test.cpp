@@ -82,7 +82,7 @@ TEST(Project1OnADesktopSetting, GrowsByOneFactorUntilEveryTextAndThePictureShowW
             FontAt96("Sans 14"),
         ""},
        1.1, kMoved},
-      // GTK draws its built-in 24 px folder for the menu's 16 px.
+      // GTK draws its built-in 16 px folder: no growth.
       {"gtkrc icon theme without the folder picture", {kAt96, "", "gtk-icon-theme-name = \"hicolor\"\n"}, 1.0},
       // And 48 px for the 32 px of a grown layout's larger size.
       {"gtkrc icon theme without the folder picture at 192 dpi",

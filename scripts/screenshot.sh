@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Takes the README's pictures on a private X server: the window (at 192 dpi,
+# Takes the pictures of the README and docs/ on a private X server: the window (at 192 dpi,
 # under Adwaita, as designed), and what the player draws in each mode on a
 # test clip.
 set -euo pipefail

@@ -5,7 +5,7 @@
 # Debian package needs, with the packages its tests need unless
 # DEB_BUILD_OPTIONS holds nocheck; with --autopkgtest, Debian's tool that
 # runs the installed package's tests; with --screenshot, what taking the
-# README's pictures needs; with --bench, what the benchmarks need.
+# pictures of the README and docs/ need; with --bench, what the benchmarks need.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -37,7 +37,7 @@ ProgramOnItsOwnServer::ProgramOnItsOwnServer(const DesktopSetting& setting) {
     ADD_FAILURE() << "the XSETTINGS are served";
     return;
   }
-  std::vector<std::string> environment{std::string("GTK_MODULES=") + LAYOUT_PROBE, "LAYOUT_PROBE_OUT=" + probe};
+  std::vector<std::string> environment{WithSettleProbe(LAYOUT_PROBE), "LAYOUT_PROBE_OUT=" + probe};
   if (!setting.gtkrc.empty()) {
     WriteFile(dir / "gtkrc", setting.gtkrc);
     environment.push_back("GTK2_RC_FILES=" + (dir / "gtkrc"));

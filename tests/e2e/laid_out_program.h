@@ -33,7 +33,7 @@ struct DesktopSetting {
 };
 
 // The program started under a desktop setting on an X server of its own,
-// 1600x1200, with the layout probe; all of it ends with the scope, and DISPLAY
+// 1600x1200, with the layout and settle probes; all of it ends with the scope, and DISPLAY
 // names the shared server again. The window is empty where it did not show.
 struct ProgramOnItsOwnServer {
   explicit ProgramOnItsOwnServer(const DesktopSetting& setting);

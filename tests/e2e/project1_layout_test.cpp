@@ -56,7 +56,7 @@ Layout FreshStart(const DesktopSetting& setting) {
   EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(fresh.probe); })) << "the fresh start is laid out";
   // The window grows once the hint is first drawn, after it shows; a window
   // still busy after seconds is a fault of its own.
-  EXPECT_TRUE(WaitUntilIdle(fresh.program->Pid(), 500ms, 10s)) << "the fresh start goes idle";
+  EXPECT_TRUE(WaitUntilSettled(fresh.window, 10s)) << "the fresh start settles";
   return LayoutNow(fresh.window, fresh.probe);
 }
 
@@ -142,6 +142,8 @@ TEST(Project1OnADesktopSetting, GrowsByOneFactorUntilEveryTextAndThePictureShowW
     const std::string& window = started.window;
     ASSERT_FALSE(window.empty()) << "the window shows";
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(started.probe); })) << "the probe reports";
+    // The window grows once the hint is first drawn, after it shows.
+    ASSERT_TRUE(WaitUntilSettled(window)) << "the window is laid out and drawn";
 
     const WindowFrame frame = FrameOf(window);
     const double factor = frame.width / 320.0;
@@ -168,7 +170,6 @@ TEST(Project1OnADesktopSetting, GrowsByOneFactorUntilEveryTextAndThePictureShowW
                                                     "item Color (caca)"));
 
     // Play has the focus at start, so the empty entry shows its hint.
-    ASSERT_TRUE(WaitUntilIdle(started.program->Pid())) << "the window is drawn";
     const DrawnText hint = MeasureDrawnText(window, HintArea(factor));
     const std::string shown = ColourName(hint.text) + " on " + ColourName(hint.background);
     // Kept in the test's XML report (--gtest_output=xml), where the contrasts are read from.
@@ -220,7 +221,7 @@ class Project1OnALiveDesktopTest : public DrivenProgramTest {
     std::filesystem::remove(dir / "layout");
     xsettings->Change(settings);
     EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir / "layout"); })) << "laid out anew";
-    EXPECT_TRUE(WaitUntilIdle(program->Pid(), 500ms, 10s));
+    EXPECT_TRUE(Settled(10s));
     const WindowFrame before = frame;
     frame = FrameOf(window);
     EXPECT_EQ(frame.x, std::max(0, std::min(before.x, 1600 - frame.width))) << frame;
@@ -316,12 +317,12 @@ TEST_F(Project1OnALiveDesktopTest, FollowsEveryChangeAsItHappensAndIsAsDesignedA
       // bring up an error dialog of its own. The dialog is moved off it first.
       Xdotool({"windowmove", "--sync", dialog, "0", "0"});
       ClickAt(std::lround((216 + 47) * factor), std::lround((40 + 13) * factor));
-      EXPECT_TRUE(WaitUntilIdle(program->Pid(), 500ms));
+      EXPECT_TRUE(Settled());
       EXPECT_EQ(Shown("^project1$"), row.dialog == kError ? 1 : 0) << "the dialog is still modal";
       Xdotool({"windowfocus", "--sync", dialog});
       Keys({row.dialog == kError ? "Return" : "Escape"});
       ASSERT_TRUE(WindowGone(program->Pid(), row.dialog == kError ? "^project1$" : "^Open File$"));
-      ASSERT_TRUE(WaitUntilIdle(program->Pid(), 500ms)) << "the window is drawn again";
+      ASSERT_TRUE(Settled()) << "the window is drawn again";
       frame = FrameOf(window);
     }
     // Play has the focus, so the empty entry shows its hint, in a colour chosen for the theme now.

@@ -245,20 +245,73 @@ std::vector<std::string> SizeWatch::Taken() {
 
 namespace {
 
+// The window's title, as _NET_WM_NAME or else WM_NAME gives it.
+std::string TitleOf(Display* display, ::Window window) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
+                     XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &left, &data);
+  std::string title = data && format == 8 ? std::string(reinterpret_cast<char*>(data), count) : "";
+  if (data) XFree(data);
+  char* name = nullptr;
+  if (title.empty() && XFetchName(display, window, &name) && name) title = name;
+  if (name) XFree(name);
+  return title;
+}
+
+pid_t PidOf(Display* display, ::Window window) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
+                     &format, &count, &left, &data);
+  const pid_t pid = data && format == 32 && count == 1 ? static_cast<pid_t>(*reinterpret_cast<long*>(data)) : 0;
+  if (data) XFree(data);
+  return pid;
+}
+
+void CollectVisible(Display* display, ::Window parent, pid_t pid, const std::regex& title, std::string& found) {
+  ::Window root = 0, up = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, parent, &root, &up, &children, &count)) return;
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+    if ((pid == kAnyProcess || PidOf(display, children[i]) == pid) &&
+        std::regex_search(TitleOf(display, children[i]), title)) {
+      found += std::to_string(children[i]) + "\n";
+    }
+    CollectVisible(display, children[i], pid, title, found);
+  }
+  if (children) XFree(children);
+}
+
+// As `xdotool search --all --onlyvisible` finds them, a line each, but
+// quietly past windows that go while it looks, as dialogs do.
 std::string VisibleWindows(pid_t pid, const std::string& title) {
-  if (pid == kAnyProcess) return Xdotool({"search", "--all", "--onlyvisible", "--name", title});
-  return Xdotool({"search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", title});
+  Display* display = XOpenDisplay(nullptr);
+  const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  std::string found;
+  CollectVisible(display, DefaultRootWindow(display), pid, std::regex(title, std::regex::icase), found);
+  XSetErrorHandler(previous);
+  XCloseDisplay(display);
+  return found;
 }
 
 }  // namespace
 
+// A program's start takes a second of processor time, many more on a
+// loaded machine.
 std::string WaitForWindow(pid_t pid, const std::string& title) {
   std::string found;
   WaitUntil([&] {
     std::istringstream ids(VisibleWindows(pid, title));
     ids >> found;
     return !found.empty();
-  });
+  }, 60s);
   return found;
 }
 
@@ -447,6 +500,47 @@ bool WaitUntilIdle(pid_t pid, std::chrono::milliseconds quiet, std::chrono::mill
   return false;
 }
 
+std::string WithSettleProbe(const std::string& modules) {
+  return "GTK_MODULES=" + (modules.empty() ? "" : modules + ":") + SETTLE_PROBE;
+}
+
+namespace {
+
+// Asks the settle probe; what is 1 for the program alone, 2 for its Open
+// dialog's folder too.
+bool AskSettleProbe(const std::string& window, long what, std::chrono::milliseconds timeout) {
+  Display* display = XOpenDisplay(nullptr);
+  // The window may be gone, and then the probe cannot answer.
+  const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  const ::Window id = std::stoul(window);
+  const Atom settle = XInternAtom(display, "_QUORVANE_SETTLE", False);
+  XChangeProperty(display, id, settle, XA_INTEGER, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&what),
+                  1);
+  const bool settled = WaitUntil([&] {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    const bool read = XGetWindowProperty(display, id, settle, 0, 1, False, AnyPropertyType, &type, &format, &count,
+                                         &left, &data) == Success;
+    if (data) XFree(data);
+    return read && type == 0;
+  }, timeout);
+  XSetErrorHandler(previous);
+  XCloseDisplay(display);
+  return settled;
+}
+
+}  // namespace
+
+bool WaitUntilSettled(const std::string& window, std::chrono::milliseconds timeout) {
+  return AskSettleProbe(window, 1, timeout);
+}
+
+bool WaitUntilFolderLoaded(const std::string& window, std::chrono::milliseconds timeout) {
+  return AskSettleProbe(window, 2, timeout);
+}
+
 std::vector<pid_t> ChildrenNamed(pid_t parent, const std::string& name) {
   std::vector<pid_t> children;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
@@ -471,6 +565,13 @@ void DrivenProgramTest::TearDown() { XCloseDisplay(display); }
 
 void DrivenProgramTest::Start(const std::string& executable, std::vector<std::string> environment,
                               StartSettings settings) {
+  const auto modules = std::find_if(environment.begin(), environment.end(),
+                                    [](const std::string& setting) { return setting.starts_with("GTK_MODULES="); });
+  if (modules == environment.end()) {
+    environment.push_back(WithSettleProbe());
+  } else {
+    *modules = WithSettleProbe(modules->substr(std::string("GTK_MODULES=").size()));
+  }
   environment.push_back("PATH=" + path);
   environment.push_back("STAND_IN_RECORD=" + (dir / "record"));
   // The tests click where the design puts the controls, which holds at

@@ -219,6 +219,17 @@ std::string ColourName(const GdkColor& colour);
 bool WaitUntilIdle(pid_t pid, std::chrono::milliseconds quiet = std::chrono::seconds(1),
                    std::chrono::milliseconds timeout = std::chrono::minutes(2));
 
+// GTK_MODULES of a program started with the settle probe
+// (tests/helpers/settle_probe.cpp) and the modules given, in order.
+std::string WithSettleProbe(const std::string& modules = "");
+
+// Waits until the program of window, started with the settle probe, has
+// settled: done with all it had to do when asked, and drawn; false if it has
+// not within the timeout.
+bool WaitUntilSettled(const std::string& window, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+// And until its Open dialog, which must be up and on a folder, has loaded it.
+bool WaitUntilFolderLoaded(const std::string& window, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
 // Processes whose parent is pid and whose program is name.
 std::vector<pid_t> ChildrenNamed(pid_t parent, const std::string& name);
 
@@ -229,8 +240,15 @@ class DrivenProgramTest : public testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // With the settle probe added to the GTK_MODULES the environment names.
   void Start(const std::string& executable = PROJECT1, std::vector<std::string> environment = {},
              StartSettings settings = {});
+  bool Settled(std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+    return WaitUntilSettled(window, timeout);
+  }
+  bool FolderLoaded(std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+    return WaitUntilFolderLoaded(window, timeout);
+  }
 
   void ClickAt(int x, int y);
   void ClickPlay();

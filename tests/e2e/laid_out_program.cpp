@@ -45,7 +45,7 @@ ProgramOnItsOwnServer::ProgramOnItsOwnServer(const DesktopSetting& setting)
     ADD_FAILURE() << "the XSETTINGS are served";
     return;
   }
-  std::vector<std::string> environment{std::string("GTK_MODULES=") + LAYOUT_PROBE, "LAYOUT_PROBE_OUT=" + probe};
+  std::vector<std::string> environment{WithSettleProbe(LAYOUT_PROBE), "LAYOUT_PROBE_OUT=" + probe};
   if (!setting.gtkrc.empty()) {
     WriteFile(dir / "gtkrc", setting.gtkrc);
     environment.push_back("GTK2_RC_FILES=" + (dir / "gtkrc"));
@@ -79,7 +79,7 @@ Layout FreshStart(const DesktopSetting& setting) {
   EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(fresh.probe); })) << "the fresh start is laid out";
   // The window grows once the hint is first drawn, after it shows; a window
   // still busy after seconds is a fault of its own.
-  EXPECT_TRUE(WaitUntilIdle(fresh.program->Pid(), 500ms, 10s)) << "the fresh start goes idle";
+  EXPECT_TRUE(WaitUntilSettled(fresh.window, 10s)) << "the fresh start settles";
   return LayoutNow(fresh.window, fresh.probe);
 }
 

@@ -36,7 +36,7 @@ struct DesktopSetting {
 };
 
 // The program started under a desktop setting on an X server of its own, with
-// the layout probe; all of it ends with the scope, and DISPLAY names the
+// the layout and settle probes; all of it ends with the scope, and DISPLAY names the
 // shared server again. The window is empty where it did not show.
 struct ProgramOnItsOwnServer {
   explicit ProgramOnItsOwnServer(const DesktopSetting& setting);

@@ -25,20 +25,20 @@ using namespace std::chrono_literals;
 constexpr const char* kDesignSettings = "Xft/DPI 98304\n";
 std::string FontAt96(const std::string& font) { return "Gtk/FontName \"" + font + "\"\n" + kDesignSettings; }
 
-// Whether the program has shown its window, been laid out and gone idle.
+// Whether the program has shown its window, been laid out and settled.
 bool StartedAndIdle(const ProgramOnItsOwnServer& started) {
   return !started.window.empty() && WaitUntil([&] { return std::filesystem::exists(started.probe); }) &&
-         WaitUntilIdle(started.program->Pid(), 500ms, 10s);
+         WaitUntilSettled(started.window, 10s);
 }
 
 // Serves settings to the running program, as a desktop does when the user
-// changes them, and waits until it has laid its window out for them and gone
-// idle; false where it has not.
+// changes them, and waits until it has laid its window out for them and
+// settled; false where it has not.
 bool ChangeSettings(ProgramOnItsOwnServer& started, const std::string& settings) {
   std::filesystem::remove(started.probe);
   started.xsettings->Change(settings);
   return WaitUntil([&] { return std::filesystem::exists(started.probe); }, 30s) &&
-         WaitUntilIdle(started.program->Pid(), 500ms, 60s);
+         WaitUntilSettled(started.window, 60s);
 }
 
 // The window is 320x71 on a screen of 1600x1200. Grown by what their texts
@@ -94,7 +94,7 @@ TEST(Project1AtExtremeSettings, GivesBackTheMemoryOfTextsDrawnThousandsOfPixelsH
   // The program may wait, idle, on a busy X server between glyphs.
   ASSERT_TRUE(WaitUntil([&] { return ResidentKb(pid) > atStart + 8 * kMargin; }, 60s))
       << "the absurd font took memory, or there is none to give back";
-  ASSERT_TRUE(WaitUntilIdle(pid, 500ms, 60s));
+  ASSERT_TRUE(WaitUntilSettled(started.window, 60s));
   const long atLargest = ResidentKb(pid);
 
   ASSERT_TRUE(ChangeSettings(started, kDesignSettings));

@@ -102,6 +102,8 @@ TEST(Project1OnADesktopSetting, GrowsByOneFactorUntilEveryTextAndThePictureShowW
     const std::string& window = started.window;
     ASSERT_FALSE(window.empty()) << "the window shows";
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(started.probe); })) << "the probe reports";
+    // The window grows once the hint is first drawn, after it shows.
+    ASSERT_TRUE(WaitUntilSettled(window)) << "the window is laid out and drawn";
 
     const WindowFrame frame = FrameOf(window);
     const double factor = frame.width / 320.0;
@@ -128,7 +130,6 @@ TEST(Project1OnADesktopSetting, GrowsByOneFactorUntilEveryTextAndThePictureShowW
                                                     "item Color (caca)"));
 
     // Play has the focus at start, so the empty entry shows its hint.
-    ASSERT_TRUE(WaitUntilIdle(started.program->Pid())) << "the window is drawn";
     const DrawnText hint = MeasureDrawnText(window, HintArea(factor));
     const std::string shown = ColourName(hint.text) + " on " + ColourName(hint.background);
     // Kept in the test's XML report (--gtest_output=xml), where the contrasts are read from.
@@ -180,7 +181,7 @@ class Project1OnALiveDesktopTest : public DrivenProgramTest {
     std::filesystem::remove(dir / "layout");
     xsettings->Change(settings);
     EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir / "layout"); })) << "laid out anew";
-    EXPECT_TRUE(WaitUntilIdle(program->Pid(), 500ms, 10s));
+    EXPECT_TRUE(Settled(10s));
     const WindowFrame before = frame;
     frame = FrameOf(window);
     EXPECT_EQ(frame.x, std::max(0, std::min(before.x, 1600 - frame.width))) << frame;
@@ -302,12 +303,12 @@ TEST_F(Project1OnALiveDesktopTest, FollowsEveryChangeAsItHappensAndIsAsDesignedA
       // bring up an error dialog of its own. The dialog is moved off it first.
       Xdotool({"windowmove", "--sync", dialog, "0", "0"});
       ClickAt(std::lround((216 + 47) * factor), std::lround((40 + 13) * factor));
-      EXPECT_TRUE(WaitUntilIdle(program->Pid(), 500ms));
+      EXPECT_TRUE(Settled());
       EXPECT_EQ(Shown("^project1$"), row.dialog == kError ? 1 : 0) << "the dialog is still modal";
       Xdotool({"windowfocus", "--sync", dialog});
       Keys({row.dialog == kError ? "Return" : "Escape"});
       ASSERT_TRUE(WindowGone(program->Pid(), row.dialog == kError ? "^project1$" : "^Open File$"));
-      ASSERT_TRUE(WaitUntilIdle(program->Pid(), 500ms)) << "the window is drawn again";
+      ASSERT_TRUE(Settled()) << "the window is drawn again";
       frame = FrameOf(window);
     }
     // Play has the focus, so the empty entry shows its hint, in a colour chosen for the theme now.
@@ -355,7 +356,7 @@ TEST(Project1UnderAGtkrcFileReadAgain, IsAfterEveryReadingAsAFreshStartUnderTheF
   const ProgramOnItsOwnServer started({kAt96, "", "# nothing yet\n"});
   ASSERT_FALSE(started.window.empty()) << "the window shows";
   ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(started.probe); })) << "the probe reports";
-  ASSERT_TRUE(WaitUntilIdle(started.program->Pid(), 500ms, 10s));
+  ASSERT_TRUE(WaitUntilSettled(started.window, 10s));
   ASSERT_EQ(FrameOf(started.window), (WindowFrame{243, 461, 320, 71}));
   const std::string file = started.dir / "gtkrc";
   auto written = std::chrono::floor<std::chrono::seconds>(std::filesystem::last_write_time(file));
@@ -371,7 +372,7 @@ TEST(Project1UnderAGtkrcFileReadAgain, IsAfterEveryReadingAsAFreshStartUnderTheF
     }
     AskToReadRcFiles(started.window);
     EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(started.probe); })) << "laid out anew";
-    EXPECT_TRUE(WaitUntilIdle(started.program->Pid(), 500ms, 10s));
+    EXPECT_TRUE(WaitUntilSettled(started.window, 10s));
     const Layout live = LayoutNow(started.window, started.probe);
     EXPECT_EQ(std::to_string(live.width) + "x" + std::to_string(live.height), row.size);
     ExpectInkInsideRooms(live.texts);

@@ -87,6 +87,33 @@ WindowFrame OuterFrameOf(const std::string& window) {
   return frame;
 }
 
+// Whether the window manager has handled what came before: it answers a
+// request for the frame a new window would get in turn.
+bool WindowManagerCaughtUp() {
+  Display* display = XOpenDisplay(nullptr);
+  const Window root = DefaultRootWindow(display);
+  const Window asking = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+  const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+  XEvent request = {};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = asking;
+  request.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+  request.xclient.format = 32;
+  XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+  const bool answered = WaitUntil([&] {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, asking, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &left, &data);
+    if (data) XFree(data);
+    return count == 4;
+  });
+  XDestroyWindow(display, asking);
+  XCloseDisplay(display);
+  return answered;
+}
+
 bool Inside(const WindowFrame& inner, const WindowFrame& outer) {
   return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
          inner.y + inner.height <= outer.y + outer.height;
@@ -164,8 +191,8 @@ class Project1OnAChangingScreenTest : public testing::Test {
     }
     std::filesystem::remove(dir / "layout");
     program.emplace(PROJECT1, dir / "stdout",
-                    std::vector<std::string>{std::string("GTK_MODULES=") + LAYOUT_PROBE,
-                                             "LAYOUT_PROBE_OUT=" + (dir / "layout"), "PATH=" + (dir / "no-player")});
+                    std::vector<std::string>{WithSettleProbe(LAYOUT_PROBE), "LAYOUT_PROBE_OUT=" + (dir / "layout"),
+                                             "PATH=" + (dir / "no-player")});
     window = WaitForWindow(program->Pid(), "^Quorvane$");
     ASSERT_FALSE(window.empty()) << "the window shows";
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir / "layout"); })) << "the probe reports";
@@ -194,7 +221,7 @@ class Project1OnAChangingScreenTest : public testing::Test {
   // Where the user drags the window: its frame's corner, where one is drawn.
   void MoveTo(int x, int y) {
     Xdotool({"windowmove", "--sync", window, std::to_string(x), std::to_string(y)});
-    ASSERT_TRUE(WaitUntilIdle(program->Pid(), 500ms));
+    ASSERT_NO_FATAL_FAILURE(Settle());
     const WindowFrame outer = OuterFrameOf(window);
     ASSERT_EQ(outer.x, x);
     ASSERT_EQ(outer.y, y);
@@ -206,16 +233,33 @@ class Project1OnAChangingScreenTest : public testing::Test {
     std::filesystem::remove(dir / "layout");
     xsettings->Change(settings);
     EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir / "layout"); })) << "laid out anew";
-    EXPECT_TRUE(WaitUntilIdle(program->Pid(), 500ms));
+    Settle();
     return FrameOf(window);
   }
 
   // The window once the program has followed a change of the screen: at
   // expected as soon as it gets there.
   WindowFrame Settled(const WindowFrame& expected) {
-    WaitUntil([&] { return FrameOf(window) == expected; }, 5s);
-    EXPECT_TRUE(WaitUntilIdle(program->Pid(), 500ms));
+    WaitUntil([&] { return FrameOf(window) == expected; });
+    Settle();
     return FrameOf(window);
+  }
+
+  // Returns once the program and the window manager, where one runs, have
+  // done all that was asked of them: a round through both that moves the
+  // window no more. Each answers in turn, after what came before.
+  void Settle() {
+    WindowFrame last{-1, -1, -1, -1};
+    for (int round = 0; round < 10; ++round) {
+      ASSERT_TRUE(WaitUntilSettled(window)) << "the program settles";
+      if (windowManager) {
+        ASSERT_TRUE(WindowManagerCaughtUp()) << "the window manager answers";
+      }
+      const WindowFrame now = OuterFrameOf(window);
+      if (now == last) return;
+      last = now;
+    }
+    FAIL() << "the window keeps moving";
   }
 
   // Ends the program, then what serves it, the server last.
@@ -294,15 +338,15 @@ TEST_F(Project1OnAChangingScreenTest, ComesWhollyOntoTheScreenWithTheWindowManag
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    Start({1280, 1024, {}, true});
-    MoveTo(1100, 980);
+    ASSERT_NO_FATAL_FAILURE(Start({1280, 1024, {}, true}));
+    ASSERT_NO_FATAL_FAILURE(MoveTo(1100, 980));
     const WindowFrame outerBefore = OuterFrameOf(window), before = FrameOf(window);
     ASSERT_GT(outerBefore.width, before.width) << "a frame is drawn";
     ASSERT_GT(outerBefore.height, before.height) << "a title bar is drawn";
 
     row.change();
-    WaitUntil([&] { return Inside(OuterFrameOf(window), row.screen); }, 5s);
-    EXPECT_TRUE(WaitUntilIdle(program->Pid(), 500ms));
+    WaitUntil([&] { return Inside(OuterFrameOf(window), row.screen); });
+    Settle();
     const WindowFrame outer = OuterFrameOf(window);
     EXPECT_TRUE(Inside(outer, row.screen)) << outer;
     EXPECT_EQ(outer.x + outer.width, row.screen.width) << outer;
@@ -362,14 +406,14 @@ TEST_F(Project1OnAChangingScreenTest, IsLaidOutAsAFreshStartOnTheScreenAsItIsNow
     const std::string fresh = Describe(FreshStart(asNow));
 
     Start(row.screen);
-    ASSERT_TRUE(WaitUntilIdle(program->Pid(), 500ms));
+    ASSERT_NO_FATAL_FAILURE(Settle());
     const WindowFrame before = FrameOf(window);
     // Its connection ends before the server does.
     std::optional<SizeWatch> sizes(std::in_place, window);
     Xrandr(row.change);
     const WindowFrame screen = ScreenSize();
     WaitUntil([&] { return Describe(LayoutNow(window, dir / "layout")) == fresh; }, 5s);
-    EXPECT_TRUE(WaitUntilIdle(program->Pid(), 500ms));
+    Settle();
     const Layout live = LayoutNow(window, dir / "layout");
     EXPECT_EQ(Describe(live), fresh) << "the running window against a fresh start on the screen as it is now";
     EXPECT_THAT(sizes->Taken(), testing::ElementsAre(SizeOf({0, 0, live.width, live.height})))
@@ -380,7 +424,7 @@ TEST_F(Project1OnAChangingScreenTest, IsLaidOutAsAFreshStartOnTheScreenAsItIsNow
     EXPECT_EQ(after.y, std::max(0, std::min(before.y, screen.height - after.height))) << after;
 
     MergeXResources("Quorvane.unrelated: 1\n");
-    EXPECT_TRUE(WaitUntilIdle(program->Pid(), 500ms));
+    Settle();
     EXPECT_EQ(FrameOf(window), after) << "after an unrelated change of the X resources";
     Stop();
   }
@@ -428,13 +472,13 @@ TEST_F(Project1OnAChangingScreenTest, ItsDialogsComeWhollyOntoAScreenThatShrinks
     const std::string dialog = WaitForWindow(program->Pid(), row.errorDialog ? "^project1$" : "^Open File$");
     ASSERT_FALSE(dialog.empty()) << "the dialog is up";
     Xdotool({"windowmove", "--sync", dialog, "600", "500"});
-    ASSERT_TRUE(WaitUntilIdle(program->Pid(), 500ms));
+    ASSERT_NO_FATAL_FAILURE(Settle());
     const WindowFrame before = OuterFrameOf(dialog);
     ASSERT_FALSE(Inside(before, row.screen)) << before;
 
     ShrinkScreen(row.screen.width, row.screen.height);
     WaitUntil([&] { return Inside(OuterFrameOf(dialog), row.screen); }, 5s);
-    EXPECT_TRUE(WaitUntilIdle(program->Pid(), 500ms));
+    Settle();
     const WindowFrame outer = OuterFrameOf(dialog);
     EXPECT_TRUE(Inside(outer, row.screen)) << outer;
     // Along each way, at the far edge where it fits, otherwise as long as the screen.

@@ -365,7 +365,11 @@ TEST_F(Project1WithAScreenReaderTest, WhileADialogIsUpTheSelectorTheEntryAndTheF
     for (const auto& command : commands) said += "did " + command + "\n";
     return said;
   };
-  const auto popupShows = [] { return WaitUntil([] { return ShownPopups() > 0; }, 1s); };
+  // A screen reader's action is carried out in the program's next idle moment.
+  const auto popupShows = [&] {
+    EXPECT_TRUE(Settled());
+    return ShownPopups() > 0;
+  };
   for (const auto& d : dialogs) {
     for (const auto& way : ways) {
       SCOPED_TRACE(d.title + " / " + way.commands.back());
@@ -381,7 +385,7 @@ TEST_F(Project1WithAScreenReaderTest, WhileADialogIsUpTheSelectorTheEntryAndTheF
       // that no cursor blinks in the window.
       Xdotool({"windowmove", "--sync", dialog, "700", "0"});
       Xdotool({"windowfocus", "--sync", dialog});
-      ASSERT_TRUE(WaitUntilIdle(program->Pid(), 500ms)) << "the window is drawn";
+      ASSERT_TRUE(Settled()) << "the window is drawn";
       const auto shown = PixelsOf(window);
 
       EXPECT_EQ(AsScreenReader(way.commands),
@@ -390,7 +394,7 @@ TEST_F(Project1WithAScreenReaderTest, WhileADialogIsUpTheSelectorTheEntryAndTheF
       EXPECT_EQ(AsScreenReader(way.then), did(way.then));
       EXPECT_FALSE(popupShows());
       EXPECT_EQ(TopWindow(), dialog);
-      ASSERT_TRUE(WaitUntilIdle(program->Pid(), 500ms));
+      ASSERT_TRUE(Settled());
       EXPECT_TRUE(PixelsOf(window) == shown) << "the window looks as it did";
       EXPECT_EQ(AsScreenReader({d.close}), "pressed " + d.close + "\n");
       ASSERT_TRUE(WindowGone(program->Pid(), "^" + d.title + "$"));
@@ -579,7 +583,7 @@ TEST_F(Project1Test, InALargeFolderTheOpenDialogStillOffersTheTypedNameWhenLoade
       Keys({"ctrl+o"});
       const std::string dialog = WaitForWindow(program->Pid(), "^Open File$");
       ASSERT_FALSE(dialog.empty());
-      ASSERT_TRUE(WaitUntilIdle(program->Pid(), 1s, 4min)) << "the folder has loaded";
+      ASSERT_TRUE(FolderLoaded(4min)) << "the folder has loaded";
       Xdotool({"windowfocus", "--sync", dialog});
       Keys({"Return"});
       ASSERT_TRUE(WindowGone(program->Pid(), "^Open File$"));
@@ -628,7 +632,7 @@ TEST_F(Project1Test, TheOpenDialogTakesNoOtherFileForANameWhoseFolderCannotBeOpe
     Keys({"ctrl+o"});
     const std::string dialog = WaitForWindow(program->Pid(), "^Open File$");
     ASSERT_FALSE(dialog.empty());
-    ASSERT_TRUE(WaitUntilIdle(program->Pid())) << "the folder has loaded";
+    ASSERT_TRUE(FolderLoaded()) << "the folder has loaded";
     Xdotool({"windowfocus", "--sync", dialog});
     Keys({"Return"});
     if (c.refused) {
@@ -742,7 +746,7 @@ TEST_F(Project1Test, BrowsingLeavesTheUsersFileChooserSettingsAsTheyWere) {
       Keys({"ctrl+o"});
       const std::string dialog = WaitForWindow(program->Pid(), "^Open File$");
       ASSERT_FALSE(dialog.empty());
-      ASSERT_TRUE(WaitUntilIdle(program->Pid())) << "the folder has loaded";
+      ASSERT_TRUE(FolderLoaded()) << "the folder has loaded";
       Xdotool({"windowfocus", "--sync", dialog});
       if (!c.click.empty()) ClickRow(dir / "rows", c.click);
       if (!c.typed.empty()) Xdotool({"type", "--delay", "10", "--", c.typed});

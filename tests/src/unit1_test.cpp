@@ -464,8 +464,13 @@ std::string Browse(TFileNameEdit* edit, std::function<void(GtkFileChooser*)> ans
   WhenWindowAppears watch(GTK_TYPE_FILE_CHOOSER_DIALOG, [&](GtkWindow* dialog) {
     // There is no window manager to give the dialog the input focus.
     gdk_window_focus(gtk_widget_get_window(GTK_WIDGET(dialog)), GDK_CURRENT_TIME);
-    // The folder loads after the dialog shows; give it time to settle.
-    RunEventsFor(std::chrono::milliseconds(300));
+    // The folder of the file named loads after the dialog shows; with none,
+    // the dialog opens on its recently-used list.
+    if (edit->FileName().empty()) {
+      SettleEvents();
+    } else {
+      EXPECT_TRUE(SettleFolder()) << "the folder loads";
+    }
     gchar* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog));
     opened = folder ? folder : "";
     g_free(folder);

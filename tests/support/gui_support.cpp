@@ -5,6 +5,9 @@
 #include <thread>
 #include <utility>
 
+#include "folder_loads.h"
+#include "test_support.h"
+
 // Last: Xlib defines macros such as None that clash with other headers.
 #include <gdk/gdkx.h>
 
@@ -72,6 +75,12 @@ void SettleEvents() {
     while (gtk_events_pending()) gtk_main_iteration();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+}
+
+bool SettleFolder() {
+  const bool loaded = WaitUntil(FolderLoaded);
+  SettleEvents();
+  return loaded;
 }
 
 std::vector<std::string> LabelsIn(GtkWidget* widget) {

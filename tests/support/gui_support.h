@@ -24,6 +24,10 @@ class WhenWindowAppears {
 // Lets the toolkit draw and handle everything pending.
 void SettleEvents();
 
+// Handles events until the Open dialog that shows has loaded its folder,
+// and what follows from that; false if it has not in seconds.
+bool SettleFolder();
+
 // Handles events as they come for a while.
 void RunEventsFor(std::chrono::milliseconds duration);
 

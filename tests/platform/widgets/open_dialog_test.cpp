@@ -53,8 +53,8 @@ OpenDialogRun Run(const std::string& fileName, bool accept) {
   WhenWindowAppears watch(GTK_TYPE_FILE_CHOOSER_DIALOG, [&](GtkWindow* dialog) {
     // There is no window manager to give the dialog the input focus.
     gdk_window_focus(gtk_widget_get_window(GTK_WIDGET(dialog)), GDK_CURRENT_TIME);
-    // The folder loads after the dialog shows; give it time to settle.
-    RunEventsFor(std::chrono::milliseconds(300));
+    // The folder loads after the dialog shows.
+    EXPECT_TRUE(SettleFolder()) << "the folder loads";
     run.folder = Owned(gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog)));
     run.selected = Owned(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
     CollectTyped(GTK_WIDGET(dialog), run.typed);

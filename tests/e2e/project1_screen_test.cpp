@@ -216,6 +216,10 @@ class Project1OnAChangingScreenTest : public testing::Test {
     });
     XCloseDisplay(display);
     ASSERT_TRUE(managing) << "the window manager runs";
+    // Openbox announces itself before it has loaded its theme and entered
+    // its event loop; a window mapped in between may stay unmapped for good.
+    // It answers a request from that loop only.
+    ASSERT_TRUE(WindowManagerCaughtUp()) << "the window manager handles requests";
   }
 
   // Where the user drags the window: its frame's corner, where one is drawn.

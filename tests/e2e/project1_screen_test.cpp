@@ -88,7 +88,9 @@ WindowFrame OuterFrameOf(const std::string& window) {
 }
 
 // Whether the window manager has handled what came before: it answers a
-// request for the frame a new window would get in turn.
+// request for the frame a new window would get in turn. Asked again until it
+// answers: openbox leaves what reaches it before its event loop runs
+// unhandled until something more comes in.
 bool WindowManagerCaughtUp() {
   Display* display = XOpenDisplay(nullptr);
   const Window root = DefaultRootWindow(display);
@@ -99,8 +101,8 @@ bool WindowManagerCaughtUp() {
   request.xclient.window = asking;
   request.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
   request.xclient.format = 32;
-  XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
   const bool answered = WaitUntil([&] {
+    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, left = 0;
@@ -216,6 +218,10 @@ class Project1OnAChangingScreenTest : public testing::Test {
     });
     XCloseDisplay(display);
     ASSERT_TRUE(managing) << "the window manager runs";
+    // Openbox announces itself before it has loaded its theme and entered
+    // its event loop; a window mapped in between stays unmapped until some
+    // other event reaches openbox. It answers a request from that loop only.
+    ASSERT_TRUE(WindowManagerCaughtUp()) << "the window manager handles requests";
   }
 
   // Where the user drags the window: its frame's corner, where one is drawn.

@@ -44,7 +44,7 @@ TEST_F(Project1Test, PlayStartsThePlayerOnTheTypedFileInTheChosenMode) {
   EXPECT_EQ(records[0].parent, program->Pid());
   EXPECT_THAT(ChildrenNamed(program->Pid(), "mplayer"), testing::ElementsAre(records[0].pid)) << "Play's alone";
   EXPECT_TRUE(program->Running());
-  for (const auto& record : records) kill(record.pid, SIGTERM);
+  for (pid_t player : ChildrenNamed(program->Pid(), "mplayer")) kill(player, SIGTERM);
 }
 
 TEST_F(Project1Test, StartedWithoutAStandardStreamThePlayerStillGetsOnlyStandardStreams) {

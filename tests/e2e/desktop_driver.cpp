@@ -1,15 +1,19 @@
 #include "desktop_driver.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -183,23 +187,97 @@ void MergeXResources(const std::string& resources) {
   RunCommand({"xrdb", "-merge", dir / "resources"});
 }
 
+namespace {
+
+// Handles the events the display brings until done() holds, waiting on its
+// connection in between; false if done() does not hold by the timeout.
+bool WaitForEvents(Display* display, const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (!XPending(display)) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left <= 0ms) return false;
+      pollfd connection{ConnectionNumber(display), POLLIN, 0};
+      poll(&connection, 1, static_cast<int>(left.count()));
+    }
+    while (XPending(display)) {
+      XEvent event;
+      XNextEvent(display, &event);
+    }
+  }
+  return true;
+}
+
+// The serial of the settings the manager's window serves (bytes 4 to 7 of
+// its _XSETTINGS_SETTINGS); none while it serves none.
+std::optional<uint32_t> SettingsSerial(Display* display, ::Window manager) {
+  const Atom settings = XInternAtom(display, "_XSETTINGS_SETTINGS", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  std::optional<uint32_t> serial;
+  if (XGetWindowProperty(display, manager, settings, 0, 2, False, settings, &type, &format, &count, &left, &data) ==
+          Success &&
+      format == 8 && count >= 8) {
+    // Only compared, so in whichever byte order the manager wrote it.
+    serial.emplace();
+    std::memcpy(&*serial, data + 4, 4);
+  }
+  if (data) XFree(data);
+  return serial;
+}
+
+::Window SettingsManager(Display* display) {
+  return XGetSelectionOwner(display, XInternAtom(display, "_XSETTINGS_S0", False));
+}
+
+}  // namespace
+
 XSettingsServer::XSettingsServer(const std::string& settings) {
   WriteFile(dir_ / "settings", settings);
   GCharPtr daemon(g_find_program_in_path("xsettingsd"));
   if (!daemon) return;
   daemon_.emplace(daemon.get(), dir_ / "out", std::vector<std::string>{},
                   StartSettings{.arguments = {"-c", dir_ / "settings"}});
-  // Programs read the settings from whoever owns the screen's selection.
+  // Programs read the settings from whoever owns the screen's selection, once
+  // it serves some.
   Display* display = XOpenDisplay(nullptr);
-  const Atom selection = XInternAtom(display, "_XSETTINGS_S0", False);
-  serving_ = WaitUntil([&] { return XGetSelectionOwner(display, selection) != 0; });
+  serving_ = WaitUntil([&] {
+    window_ = SettingsManager(display);
+    return window_ != 0 && SettingsSerial(display, window_);
+  });
   XCloseDisplay(display);
 }
 
-void XSettingsServer::Change(const std::string& settings) {
+XSettingsServer::~XSettingsServer() {
+  if (!serving_) return;
+  Display* display = XOpenDisplay(nullptr);
+  // The daemon leaves by itself when another manager takes over.
+  const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  XSelectInput(display, window_, StructureNotifyMask);
+  XSync(display, False);
+  daemon_.reset();
+  // Gone once the server has let the selection go with the daemon's window,
+  // having told the programs that watch it before anything asked later.
+  WaitForEvents(display, [&] { return SettingsManager(display) != window_; }, 10s);
+  XSetErrorHandler(previous);
+  XCloseDisplay(display);
+}
+
+bool XSettingsServer::Change(const std::string& settings) {
   WriteFile(dir_ / "settings", settings);
-  // xsettingsd reads its file again on a hangup.
-  if (daemon_) kill(daemon_->Pid(), SIGHUP);
+  if (!serving_) return false;
+  Display* display = XOpenDisplay(nullptr);
+  XSelectInput(display, window_, PropertyChangeMask);
+  const std::optional<uint32_t> before = SettingsSerial(display, window_);
+  // xsettingsd reads its file again on a hangup and serves it under a new
+  // serial; the programs watching its window are told before anything asked
+  // of the server later.
+  kill(daemon_->Pid(), SIGHUP);
+  const bool served = WaitForEvents(display, [&] { return SettingsSerial(display, window_) != before; }, 10s);
+  XCloseDisplay(display);
+  return served;
 }
 
 WindowFrame FrameOf(const std::string& window) {
@@ -469,35 +547,6 @@ std::string ColourName(const GdkColor& colour) {
   char name[8];
   snprintf(name, sizeof name, "#%02x%02x%02x", colour.red >> 8, colour.green >> 8, colour.blue >> 8);
   return name;
-}
-
-namespace {
-
-// Clock ticks of processor time process pid has used, in user and in system
-// mode; -1 once it is gone.
-long CpuTicks(pid_t pid) {
-  const ProcessStat stat = ReadProcessStat(std::to_string(pid));
-  if (stat.fields.size() <= 12) return -1;
-  return std::stol(stat.Field(11)) + std::stol(stat.Field(12));
-}
-
-}  // namespace
-
-bool WaitUntilIdle(pid_t pid, std::chrono::milliseconds quiet, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  long ticks = CpuTicks(pid);
-  auto since = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(100ms);
-    const long now = CpuTicks(pid);
-    if (now != ticks) {
-      ticks = now;
-      since = std::chrono::steady_clock::now();
-    } else if (std::chrono::steady_clock::now() - since >= quiet) {
-      return ticks >= 0;
-    }
-  }
-  return false;
 }
 
 std::string WithSettleProbe(const std::string& modules) {

@@ -125,10 +125,15 @@ void MergeXResources(const std::string& resources);
 class XSettingsServer {
  public:
   explicit XSettingsServer(const std::string& settings);
+  // Returns once the server has ended the serving.
+  ~XSettingsServer();
+  XSettingsServer(const XSettingsServer&) = delete;
+  XSettingsServer& operator=(const XSettingsServer&) = delete;
 
   // Serves these settings instead, to the programs already running too, as a
-  // desktop does when the user changes one.
-  void Change(const std::string& settings);
+  // desktop does when the user changes one. Returns once they are served, and
+  // the programs watching told; false if they are not in seconds.
+  bool Change(const std::string& settings);
 
   bool Serving() const { return serving_; }
 
@@ -136,6 +141,7 @@ class XSettingsServer {
   TempDir dir_;
   std::optional<Program> daemon_;
   bool serving_ = false;
+  unsigned long window_ = 0;  // the daemon's, owning the selection
 };
 
 // Where a window is on the screen and how large it is.
@@ -213,11 +219,6 @@ struct DrawnText {
 DrawnText MeasureDrawnText(const std::string& window, const WindowFrame& area);
 // "#rrggbb" of the colour's upper 8 bits a channel.
 std::string ColourName(const GdkColor& colour);
-
-// Waits until process pid, all its threads together, has used no processor
-// time for the quiet period; false if it is still busy at the timeout.
-bool WaitUntilIdle(pid_t pid, std::chrono::milliseconds quiet = std::chrono::seconds(1),
-                   std::chrono::milliseconds timeout = std::chrono::minutes(2));
 
 // GTK_MODULES of a program started with the settle probe
 // (tests/helpers/settle_probe.cpp) and the modules given, in order.

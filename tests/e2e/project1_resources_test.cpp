@@ -18,8 +18,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr int kScreenWidth = 1600, kScreenHeight = 1200;
 
 // What the desktop gives: X resources (empty for none at all) and XSETTINGS in
@@ -46,7 +44,7 @@ void Serve(const Desktop& now, const Desktop& before, std::optional<XSettingsSer
   if (!now.xsettings) {
     manager.reset();
   } else if (manager) {
-    manager->Change(*now.xsettings);
+    ASSERT_TRUE(manager->Change(*now.xsettings));
   } else {
     ASSERT_TRUE(manager.emplace(*now.xsettings).Serving());
   }
@@ -60,9 +58,9 @@ std::string SizeAtStart(const Desktop& desktop) {
   std::optional<XSettingsServer> manager;
   Serve(desktop, {}, manager);
   TempDir dir;
-  Program program(PROJECT1, dir / "stdout", {});
+  Program program(PROJECT1, dir / "stdout", {WithSettleProbe()});
   const std::string window = WaitForWindow(program.Pid(), "^Quorvane$");
-  if (window.empty() || !WaitUntilIdle(program.Pid(), 500ms)) return "no window";
+  if (window.empty() || !WaitUntilSettled(window)) return "no window";
   return SizeOf(FrameOf(window));
 }
 
@@ -210,10 +208,10 @@ TEST(Project1UnderChangingXResources, FollowsXftDpiWhereXSettingsServesNoResolut
     std::optional<TakingOverManager> otherManager;
     Serve(scenario.start, {}, manager);
     TempDir dir;
-    Program program(PROJECT1, dir / "stdout", {});
+    Program program(PROJECT1, dir / "stdout", {WithSettleProbe()});
     const std::string window = WaitForWindow(program.Pid(), "^Quorvane$");
     ASSERT_FALSE(window.empty()) << "the window shows";
-    ASSERT_TRUE(WaitUntilIdle(program.Pid(), 500ms));
+    ASSERT_TRUE(WaitUntilSettled(window));
     std::string size = SizeOf(FrameOf(window));
     ASSERT_EQ(size, scenario.size);
     SizeWatch sizes(window);
@@ -228,7 +226,8 @@ TEST(Project1UnderChangingXResources, FollowsXftDpiWhereXSettingsServesNoResolut
         Serve(step.desktop, before, manager);
       }
       before = step.desktop;
-      ASSERT_TRUE(WaitUntilIdle(program.Pid(), 500ms));
+      // Each change above has reached the server before this asks the program.
+      ASSERT_TRUE(WaitUntilSettled(window));
       const std::string now = SizeOf(FrameOf(window));
       if (step.size) {
         EXPECT_EQ(now, step.size);

@@ -14,7 +14,6 @@
 #include <functional>
 #include <iterator>
 #include <sstream>
-#include <thread>
 
 #include "desktop_driver.h"
 
@@ -26,20 +25,26 @@ using Project1Test = DrivenProgramTest;
 
 TEST_F(Project1Test, PlayStartsThePlayerOnTheTypedFileInTheChosenMode) {
   InstallStandInPlayer(dir / "bin");
-  Start();
+  // Players stay, so that each one started is still the program's child
+  // when looked for.
+  Start(PROJECT1, {"STAND_IN_SECONDS=30"});
   const std::string file = dir / "my clip (1).avi";
   TypeFileAndPickColour(file);
   ClickAt(100, 21);
   Keys({"Return", "Escape"});
-  std::this_thread::sleep_for(500ms);
-  EXPECT_TRUE(ReadPlayerRecords(dir / "record").empty()) << "Enter and Escape press nothing";
+  // A player is running once the program has handled the keys: its start
+  // returns only when the player's program is in place.
+  ASSERT_TRUE(Settled());
+  EXPECT_THAT(ChildrenNamed(program->Pid(), "mplayer"), testing::IsEmpty()) << "Enter and Escape press nothing";
 
   ClickPlay();
   const auto records = Records(1);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].args, (std::vector<std::string>{"mplayer", "-vo", "caca", file}));
   EXPECT_EQ(records[0].parent, program->Pid());
+  EXPECT_THAT(ChildrenNamed(program->Pid(), "mplayer"), testing::ElementsAre(records[0].pid)) << "Play's alone";
   EXPECT_TRUE(program->Running());
+  for (pid_t player : ChildrenNamed(program->Pid(), "mplayer")) kill(player, SIGTERM);
 }
 
 TEST_F(Project1Test, StartedWithoutAStandardStreamThePlayerStillGetsOnlyStandardStreams) {

@@ -69,12 +69,14 @@ WhenWindowAppears::~WhenWindowAppears() {
 }
 
 void SettleEvents() {
-  for (int round = 0; round < 5; ++round) {
+  Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  // Settled once a round trip to the server, after all it was asked, brings
+  // back nothing more to handle.
+  do {
     gdk_window_process_all_updates();
-    gdk_flush();
     while (gtk_events_pending()) gtk_main_iteration();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+    XSync(display, False);
+  } while (XPending(display) || gtk_events_pending());
 }
 
 bool SettleFolder() {

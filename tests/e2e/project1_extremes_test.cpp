@@ -36,8 +36,8 @@ bool StartedAndIdle(const ProgramOnItsOwnServer& started) {
 // settled; false where it has not.
 bool ChangeSettings(ProgramOnItsOwnServer& started, const std::string& settings) {
   std::filesystem::remove(started.probe);
-  started.xsettings->Change(settings);
-  return WaitUntil([&] { return std::filesystem::exists(started.probe); }, 30s) &&
+  return started.xsettings->Change(settings) &&
+         WaitUntil([&] { return std::filesystem::exists(started.probe); }, 30s) &&
          WaitUntilSettled(started.window, 60s);
 }
 

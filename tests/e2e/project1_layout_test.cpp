@@ -179,7 +179,7 @@ class Project1OnALiveDesktopTest : public DrivenProgramTest {
   // screen.
   void Change(const std::string& settings) {
     std::filesystem::remove(dir / "layout");
-    xsettings->Change(settings);
+    EXPECT_TRUE(xsettings->Change(settings)) << "the settings are served";
     EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir / "layout"); })) << "laid out anew";
     EXPECT_TRUE(Settled(10s));
     const WindowFrame before = frame;

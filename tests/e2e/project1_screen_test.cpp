@@ -237,7 +237,7 @@ class Project1OnAChangingScreenTest : public testing::Test {
   // it is laid out anew and idle.
   WindowFrame Change(const std::string& settings) {
     std::filesystem::remove(dir / "layout");
-    xsettings->Change(settings);
+    EXPECT_TRUE(xsettings->Change(settings)) << "the settings are served";
     EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir / "layout"); })) << "laid out anew";
     Settle();
     return FrameOf(window);

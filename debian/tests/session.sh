@@ -44,9 +44,10 @@ for _ in $(seq 100); do [[ -s $tmp/display ]] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$tmp/display")
 
 # window_of PID NAME: the visible window of that process named NAME (a regular
-# expression), waiting up to ten seconds for it; of any process for PID "".
+# expression), waiting up to a minute for it (a busy machine, running tests
+# side by side, has taken more than ten seconds); of any process for PID "".
 window_of() {
-  { timeout 10 xdotool search --sync --all --onlyvisible ${1:+--pid "$1"} --name "$2" 2>/dev/null || true; } | head -n 1
+  { timeout 60 xdotool search --sync --all --onlyvisible ${1:+--pid "$1"} --name "$2" 2>/dev/null || true; } | head -n 1
 }
 # Clicks at x, y of the window.
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
